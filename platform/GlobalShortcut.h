@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+#include <QString>
+
+// One system-wide keyboard shortcut. `activated` is emitted on the main thread on key
+// press only (never on release or auto-repeat), whatever the state of Caps Lock and Num
+// Lock.
+class GlobalShortcut : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~GlobalShortcut() override = default;
+
+    // Grabs `keys` (one key with modifiers), replacing any earlier one. Returns false when
+    // the key cannot be grabbed (another program holds it, or it is not a single key); the
+    // earlier shortcut is then released.
+    virtual bool setShortcut(const QKeySequence& keys) = 0;
+
+    // Releases the shortcut; nothing is grabbed afterwards.
+    virtual void clear() = 0;
+
+    // The grabbed shortcut; empty when none.
+    virtual QKeySequence shortcut() const = 0;
+
+    // How the shortcut is shown: "Shift+Meta+V" style; empty when none.
+    QString displayText() const { return shortcut().toString(QKeySequence::PortableText); }
+
+signals:
+    void activated();
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/Error.h"
+#include "platform/PasteboardContents.h"
+#include "platform/PasteboardItem.h"
+
+#include <QList>
+#include <QObject>
+#include <cstdint>
+
+// The system clipboard as the app sees it: a change counter, readable contents, and a
+// clear-and-write of items. Implementations are thread-safe: `changeCount` and `read` may
+// be called from any thread, `write` from the main thread.
+class Pasteboard : public QObject {
+    Q_OBJECT
+
+public:
+    // The code of the error `read` reports when the clipboard changed owner while it was
+    // being read: nothing of the older copy is returned, and the caller reads again.
+    static constexpr int kOwnerChangedDuringRead = 1;
+    // The code of the error `read` reports when the owner did not answer in time.
+    static constexpr int kOwnerTimedOut = 2;
+
+    using QObject::QObject;
+    ~Pasteboard() override = default;
+
+    // Increments on every change of the clipboard's contents, including our own writes
+    // (once per write, synchronously within `write`).
+    virtual int64_t changeCount() const = 0;
+
+    // Reads every declared type and every readable representation of every item. Runs on
+    // the calling thread and may take as long as the owner takes to answer, within a bound.
+    virtual Result<PasteboardContents> read() = 0;
+
+    // Replaces the clipboard's contents with `items`, in order (an empty list clears it).
+    // Returns once the clipboard is ours and `changeCount` has moved.
+    virtual void write(const QList<PasteboardItem>& items) = 0;
+
+signals:
+    // Emitted on the main thread soon after `changeCount` moves for a change made by
+    // another program; a hint to look now rather than at the next poll.
+    void changed();
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/AppIdentity.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// What the desktop knows about applications and files.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // The app that owns the active window; none when no window is active. Main thread.
+    virtual std::optional<AppIdentity> frontmostApplication() const = 0;
+
+    // The regular apps that have windows, one entry per app id, in no set order.
+    virtual QList<AppIdentity> runningApplications() const = 0;
+
+    // A 128 x 128 PNG of the icon the desktop shows for the file at `path` (by its type),
+    // with a generic icon as the fallback; none only when no icon can be drawn at all.
+    virtual std::optional<QByteArray> iconPNG(const QString& path) const = 0;
+};

@@ -1,0 +1,52 @@
+#include "support/XvfbServer.h"
+
+#include <QProcess>
+#include <QThread>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+XvfbServer::XvfbServer() : process_(std::make_unique<QProcess>()) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return;
+    }
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const int writeEnd = fds[1];
+    process_->setChildProcessModifier([writeEnd] {
+        // Keep the write end open in the child at a known number for -displayfd.
+        dup2(writeEnd, 3);
+    });
+    process_->start("Xvfb", {"-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+                             "tcp", "-noreset"});
+    close(writeEnd);
+    if (!process_->waitForStarted(5000)) {
+        close(fds[0]);
+        return;
+    }
+    QByteArray number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (poll(&pfd, 1, 10000) > 0) {
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') {
+            break;
+        }
+        number.append(c);
+    }
+    close(fds[0]);
+    if (!number.isEmpty()) {
+        display_ = ":" + QString::fromLatin1(number);
+    }
+}
+
+XvfbServer::~XvfbServer() {
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(3000)) {
+            process_->kill();
+            process_->waitForFinished(1000);
+        }
+    }
+}
+
+void XvfbServer::exportDisplay() const { qputenv("DISPLAY", display_.toLocal8Bit()); }

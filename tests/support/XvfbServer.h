@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QProcess;
+
+// A private X server for one test suite: Xvfb on a free display number, no TCP, torn down
+// with the object. Real X clients (xclip, xdotool) reach it through `display()`.
+class XvfbServer {
+public:
+    XvfbServer();
+    ~XvfbServer();
+
+    // Whether the server is up and accepting connections.
+    bool isRunning() const { return !display_.isEmpty(); }
+
+    // ":N", for DISPLAY.
+    QString display() const { return display_; }
+
+    // Sets DISPLAY in this process's environment to this server.
+    void exportDisplay() const;
+
+private:
+    std::unique_ptr<QProcess> process_;
+    QString display_;
+};
