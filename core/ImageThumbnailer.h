@@ -5,8 +5,9 @@
 #include <optional>
 
 // Reads encoded image bytes (any format Qt's image plugins decode) for the clip builder.
-// Thread-safe; bad, truncated or unsupported data gives an absent result, never a crash.
-// Images whose decoded pixels exceed Qt's image allocation limit are not thumbnailed.
+// Thread-safe. Undecodable or unsupported data gives an absent result, never a crash; a
+// truncated JPEG decodes as far as its data goes. Images whose decoded pixels would exceed
+// Qt's image allocation limit (QImageReader::allocationLimit) are not thumbnailed.
 namespace ImageThumbnailer {
 
 // The size shown to a viewer, read from the header only: width and height swap when the

@@ -3,6 +3,7 @@
 #include "core/TypeDescription.h"
 
 #include <gtest/gtest.h>
+#include <QLocale>
 #include <limits>
 
 TEST(ClipBuilderFormatTest, ByteCountsUseDecimalFileUnits) {
@@ -67,10 +68,14 @@ TEST(ClipBuilderFormatTest, DescribeNamesTheFirstDescribedTypeThenFallsBack) {
          std::nullopt,
          "com.example.private"},
     };
+    // MIME descriptions follow the default locale; these expectations are the English ones.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const Case& c : cases) {
         EXPECT_EQ(ClipBuilder::describe(c.types, c.appName), c.expected)
             << c.types.join(", ").toStdString();
     }
+    QLocale::setDefault(previous);
 }
 
 TEST(ClipBuilderFormatTest, EveryTypeTheCoreKnowsHasAName) {

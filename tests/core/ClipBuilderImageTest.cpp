@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QtEndian>
 
 namespace {
 
@@ -64,6 +65,36 @@ QByteArray withExifOrientation(QByteArray jpeg, char orientation) {
                           "00000000");
     jpeg.insert(2, exif);  // right after the start-of-image marker
     return jpeg;
+}
+
+uint32_t crc32(const QByteArray& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= uint8_t(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+    auto bigEndian = [](uint32_t value) {
+        const uint32_t be = qToBigEndian(value);
+        return QByteArray(reinterpret_cast<const char*>(&be), 4);
+    };
+    return bigEndian(uint32_t(data.size())) + type + data + bigEndian(crc32(type + data));
+}
+
+// A well-formed PNG header that claims `side` × `side` RGBA pixels, followed by a few
+// bytes of image data: small to store, enormous to decode.
+QByteArray decompressionBomb(uint32_t side) {
+    const uint32_t be = qToBigEndian(side);
+    const QByteArray sideBytes(reinterpret_cast<const char*>(&be), 4);
+    const QByteArray header = sideBytes + sideBytes + QByteArray::fromHex("0806000000");
+    const QByteArray pixels = qCompress(QByteArray(4096, '\0')).mid(4);  // zlib stream only
+    return QByteArray::fromHex("89504E470D0A1A0A") + pngChunk("IHDR", header) +
+           pngChunk("IDAT", pixels) + pngChunk("IEND", QByteArray());
 }
 
 bool isBluish(QRgb pixel) {
@@ -197,6 +228,8 @@ TEST(ClipBuilderImageTest, BadImageDataGivesNoSizeOrNoThumbnailButNeverFails) {
         {"JPEG cut before its scan", T::jpeg, jpeg.left(200), std::nullopt, false},
         {"PNG bytes labelled JPEG", T::jpeg, png, QSize(800, 600), true},
         {"HEIC that is not one", T::heic, QByteArray(64, '\0'), std::nullopt, false},
+        // Decoding would need 3.6 GB, far above the image allocation limit.
+        {"decompression bomb", T::png, decompressionBomb(30000), QSize(30000, 30000), false},
     };
     for (const Case& c : cases) {
         const QList<ContentBlob> blobs{ContentBlob(c.type, c.data)};
