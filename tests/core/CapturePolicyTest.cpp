@@ -1,5 +1,6 @@
 #include "core/CapturePolicy.h"
 #include "core/PasteboardTypes.h"
+#include "core/RetentionPolicy.h"
 
 #include <gtest/gtest.h>
 
@@ -173,4 +174,10 @@ TEST(CapturePolicyTest, SkipReasonsHaveTheirCaseNames) {
     EXPECT_EQ(SkipReasons::name(SkipReason::excludedApp), "excludedApp");
     EXPECT_EQ(SkipReasons::name(SkipReason::tooLarge), "tooLarge");
     EXPECT_EQ(SkipReasons::name(SkipReason::empty), "empty");
+}
+
+TEST(CapturePolicyTest, RetentionDefaultsKeep500WithoutAgeLimit) {
+    EXPECT_EQ(RetentionPolicy::defaultMaxCount, 500);
+    EXPECT_EQ(RetentionPolicy(), (RetentionPolicy{500, std::nullopt}));
+    EXPECT_NE(RetentionPolicy(), (RetentionPolicy{500, 30}));
 }
