@@ -37,10 +37,10 @@ const QStringList& accentThemes() {
     return names;
 }
 
-// The sorted default of "excludedBundleIds": the password apps whose copies are never kept.
+// The default of "excludedBundleIds": the apps whose copies are never kept, sorted.
 QStringList defaultExcludedBundleIds() {
-    QStringList ids{"com.apple.Passwords", "com.apple.keychainaccess", "com.1password.1password",
-                    "com.agilebits.onepassword7"};
+    QStringList ids(CapturePolicy::defaultExcludedBundleIds().cbegin(),
+                    CapturePolicy::defaultExcludedBundleIds().cend());
     ids.sort();
     return ids;
 }
@@ -107,9 +107,9 @@ void AppSettings::registerDefaults() {
     defaults_ = {
         {SettingsKey::pasteAutomatically, true},
         {SettingsKey::preferPlainText, false},
-        {SettingsKey::historyLimit, qint64(RetentionPolicy().maxCount)},
+        {SettingsKey::historyLimit, qint64(RetentionPolicy::defaultMaxCount)},
         {SettingsKey::retentionDays, qint64(0)},
-        {SettingsKey::maxItemMegabytes, qint64(50)},
+        {SettingsKey::maxItemMegabytes, qint64(CapturePolicy::defaultMaxBytes / kBytesPerMegabyte)},
         {SettingsKey::excludedBundleIds, defaultExcludedBundleIds()},
         {SettingsKey::ignoreConcealed, true},
         {SettingsKey::allowURLCommands, false},
@@ -235,6 +235,14 @@ Result<void> AppSettings::addMissingValues(const QVariantMap& additions) {
         }
         return changed;
     });
+}
+
+CapturePolicy AppSettings::capturePolicy() const {
+    const QStringList excluded =
+        stringListValue(SettingsKey::excludedBundleIds).value_or(QStringList());
+    return CapturePolicy(QSet<QString>(excluded.cbegin(), excluded.cend()),
+                         maxBytes(integerValue(SettingsKey::maxItemMegabytes)),
+                         boolValue(SettingsKey::ignoreConcealed));
 }
 
 RetentionPolicy AppSettings::retentionPolicy() const {

@@ -2,6 +2,7 @@
 
 #include "app/KeyboardShortcuts.h"
 #include "app/SettingsFile.h"
+#include "core/CapturePolicy.h"
 #include "core/Error.h"
 #include "core/RetentionPolicy.h"
 
@@ -61,6 +62,10 @@ public:
     // Stores each entry of `values` whose key has no stored value yet; the others keep
     // theirs. One write.
     Result<void> addMissingValues(const QVariantMap& values);
+
+    // What may be recorded, from "excludedBundleIds" (no app when it is missing or not a
+    // list of strings), "maxItemMegabytes" (see maxBytes) and "ignoreConcealed".
+    CapturePolicy capturePolicy() const;
 
     // What the history keeps, from "historyLimit" (at least 1) and "retentionDays" (an age
     // limit only when it is 1 or more).

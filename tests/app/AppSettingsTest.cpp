@@ -145,6 +145,22 @@ TEST_F(AppSettingsTest, RetentionPolicyComesFromTheSettings) {
     EXPECT_EQ(settings_.retentionPolicy(), (RetentionPolicy{1, std::nullopt}));
 }
 
+TEST_F(AppSettingsTest, CapturePolicyComesFromTheSettingsAtEachRead) {
+    EXPECT_EQ(settings_.capturePolicy(), CapturePolicy(CapturePolicy::defaultExcludedBundleIds(),
+                                                       CapturePolicy::defaultMaxBytes, true));
+    ASSERT_TRUE(settings_.apply("maxItemMegabytes", "0").has_value());
+    ASSERT_TRUE(settings_.apply("ignoreConcealed", "false").has_value());
+    ASSERT_TRUE(settings_.apply("excludedBundleIds", "a,b,a").has_value());
+    EXPECT_EQ(settings_.capturePolicy(), CapturePolicy({"a", "b"}, 1'048'576, false));
+    ASSERT_TRUE(settings_.apply("maxItemMegabytes", "9223372036854775807").has_value());
+    ASSERT_TRUE(settings_.apply("excludedBundleIds", "").has_value());
+    EXPECT_EQ(settings_.capturePolicy(),
+              CapturePolicy({}, std::numeric_limits<int64_t>::max(), false));
+    ASSERT_TRUE(settings_.setValue(SettingsKey::excludedBundleIds, "a.b").has_value());
+    EXPECT_TRUE(settings_.capturePolicy().excludedBundleIds.isEmpty())
+        << "a value that is not a list excludes nothing";
+}
+
 TEST(AppSettingsMaxBytes, IsAtLeastOneMegabyteAndClampedAtTheTop) {
     EXPECT_EQ(AppSettings::maxBytes(0), 1'048'576);
     EXPECT_EQ(AppSettings::maxBytes(-4), 1'048'576);

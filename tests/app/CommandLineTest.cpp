@@ -1,5 +1,6 @@
 #include "BrimwellHome.h"
 
+#include "core/CapturePolicy.h"
 #include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"
 
@@ -121,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"--DUMP", "--set=historyLimit=3"}, kAppNotBuilt, "", 0},
         LineCase{{"--hide-after", "3", "--log-level", "debug"}, kAppNotBuilt, "", 0}));
 
+// The default excluded apps as the settings dump lists them.
+std::string excludedAppsLines() {
+    QStringList ids(CapturePolicy::defaultExcludedBundleIds().cbegin(),
+                    CapturePolicy::defaultExcludedBundleIds().cend());
+    ids.sort();
+    return ("    \"" + ids.join("\",\n    \"") + "\"\n").toStdString();
+}
+
 TEST(CommandLineTest, SettingsDumpPrintsEveryRegisteredDefaultAndTheHotkey) {
     BrimwellHome home;
     const BrimwellHome::Run run = home.run({"--settings-dump"});
@@ -131,25 +140,27 @@ TEST(CommandLineTest, SettingsDumpPrintsEveryRegisteredDefaultAndTheHotkey) {
               "  \"accentTheme\" : \"system\",\n"
               "  \"allowURLCommands\" : false,\n"
               "  \"appearanceTheme\" : \"system\",\n"
-              "  \"excludedBundleIds\" : [\n"
-              "    \"com.1password.1password\",\n"
-              "    \"com.agilebits.onepassword7\",\n"
-              "    \"com.apple.Passwords\",\n"
-              "    \"com.apple.keychainaccess\"\n"
-              "  ],\n"
-              "  \"hasSeenWelcome\" : false,\n"
-              "  \"historyLimit\" : 500,\n"
-              "  \"hotkey\" : \"Meta+Shift+V\",\n"
-              "  \"ignoreConcealed\" : true,\n"
-              "  \"maxItemMegabytes\" : 50,\n"
-              "  \"ocrImages\" : true,\n"
-              "  \"pasteAutomatically\" : true,\n"
-              "  \"persistHistory\" : true,\n"
-              "  \"preferPlainText\" : false,\n"
-              "  \"retentionDays\" : 0,\n"
-              "  \"syncEnabled\" : false,\n"
-              "  \"syncFolderPath\" : \"\"\n"
-              "}\n");
+              "  \"excludedBundleIds\" : [\n" +
+                  excludedAppsLines() +
+                  "  ],\n"
+                  "  \"hasSeenWelcome\" : false,\n"
+                  "  \"historyLimit\" : 500,\n"
+                  "  \"hotkey\" : \"Meta+Shift+V\",\n"
+                  "  \"ignoreConcealed\" : true,\n"
+                  "  \"maxItemMegabytes\" : 50,\n"
+                  "  \"ocrImages\" : true,\n"
+                  "  \"pasteAutomatically\" : true,\n"
+                  "  \"persistHistory\" : true,\n"
+                  "  \"preferPlainText\" : false,\n"
+                  "  \"retentionDays\" : 0,\n"
+                  "  \"syncEnabled\" : false,\n"
+                  "  \"syncFolderPath\" : \"\"\n"
+                  "}\n");
+    EXPECT_TRUE(
+        run.standardOutput.contains("    \"com.1password.1password\",\n"
+                                    "    \"com.agilebits.onepassword7\",\n"
+                                    "    \"com.apple.Passwords\",\n"
+                                    "    \"com.apple.keychainaccess\",\n"));
 }
 
 TEST(CommandLineTest, SetChangesRunInOrderAndStopAtTheFirstRejection) {
