@@ -1,6 +1,7 @@
 #include "core/Sync.h"
 #include "core/SyncJsonReader.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <span>
@@ -129,19 +130,59 @@ Result<QDateTime> readDate(SyncJsonReader& reader) {
     return date;
 }
 
-// Standard Base64 with its padding: any other character, a length that is not a multiple
-// of four, or misplaced padding fails.
+// The 6-bit value of each Base64 alphabet character; -1 for every other byte.
+constexpr std::array<int8_t, 256> kBase64Values = [] {
+    std::array<int8_t, 256> values{};
+    values.fill(-1);
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) {
+        values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
+    }
+    return values;
+}();
+
+// Standard Base64 with its padding: any other character (line breaks included), a length
+// that is not a multiple of four, or padding anywhere but in the last two places fails.
+std::optional<QByteArray> fromBase64(QByteArrayView text) {
+    if (text.size() % 4 != 0) {
+        return std::nullopt;
+    }
+    qsizetype padding = 0;
+    if (text.endsWith("==")) {
+        padding = 2;
+    } else if (text.endsWith('=')) {
+        padding = 1;
+    }
+    QByteArray bytes(text.size() / 4 * 3 - padding, Qt::Uninitialized);
+    char* out = bytes.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const qsizetype quads = text.size() / 4;
+    for (qsizetype q = 0; q < quads; ++q, in += 4) {
+        const bool last = q == quads - 1;
+        int32_t value = 0;
+        for (int k = 0; k < 4; ++k) {
+            const bool padded = last && k >= 4 - padding;
+            const int8_t digit = padded ? 0 : kBase64Values[in[k]];
+            if (digit < 0) {
+                return std::nullopt;
+            }
+            value = (value << 6) | digit;
+        }
+        const int produced = last ? 3 - static_cast<int>(padding) : 3;
+        for (int k = 0; k < produced; ++k) {
+            *out++ = static_cast<char>(value >> (16 - 8 * k));
+        }
+    }
+    return bytes;
+}
+
 Result<QByteArray> readBase64(SyncJsonReader& reader) {
     auto text = reader.readUtf8String();
     if (!text) {
         return std::unexpected(text.error());
     }
-    if (text->size() % 4 == 0) {
-        auto decoded =
-            QByteArray::fromBase64Encoding(*text, QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded) {
-            return std::move(decoded.decoded);
-        }
+    if (auto bytes = fromBase64(*text)) {
+        return std::move(*bytes);
     }
     return std::unexpected(Error(QStringLiteral("invalid Base64")));
 }

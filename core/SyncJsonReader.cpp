@@ -45,6 +45,39 @@ void appendUtf8(QByteArray& out, char32_t cp) {
     }
 }
 
+// Whether any byte of `word` is below `n` (n at most 0x80).
+constexpr bool hasByteBelow(uint64_t word, uint8_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    return ((word - kOnes * n) & ~word & kHighBits) != 0;
+}
+
+// Where the run of string bytes that need no attention (no quote, backslash or control
+// character) starting at `pos` ends. Looks at eight bytes at a time: Base64 data and long
+// texts make up most of a file.
+qsizetype plainRunEnd(QByteArrayView text, qsizetype pos) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const char* data = text.data();
+    const qsizetype size = text.size();
+    while (size - pos >= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, data + pos, 8);
+        if (hasByteBelow(word, 0x20) || hasByteBelow(word ^ (kOnes * '"'), 1) ||
+            hasByteBelow(word ^ (kOnes * '\\'), 1)) {
+            break;
+        }
+        pos += 8;
+    }
+    while (pos < size) {
+        const auto c = static_cast<unsigned char>(data[pos]);
+        if (c == '"' || c == '\\' || c < 0x20) {
+            break;
+        }
+        ++pos;
+    }
+    return pos;
+}
+
 // A number's text for a message, shortened: a hostile number may be megabytes long.
 QString shown(QByteArrayView number) {
     constexpr qsizetype kMax = 40;
@@ -143,7 +176,7 @@ Result<void> SyncJsonReader::beginObject() {
     return enter();
 }
 
-Result<std::optional<QByteArray>> SyncJsonReader::nextKey(bool first) {
+Result<std::optional<QByteArrayView>> SyncJsonReader::nextKey(bool first) {
     skipWhitespace();
     if (pos_ < text_.size() && text_[pos_] == '}') {
         ++pos_;
@@ -159,15 +192,15 @@ Result<std::optional<QByteArray>> SyncJsonReader::nextKey(bool first) {
     if (pos_ >= text_.size() || text_[pos_] != '"') {
         return std::unexpected(unexpectedHere());
     }
-    QByteArray key;
-    if (auto scanned = scanString(&key); !scanned) {
-        return std::unexpected(scanned.error());
+    auto key = scanString();
+    if (!key) {
+        return std::unexpected(key.error());
     }
     skipWhitespace();
     if (auto colon = expect(':'); !colon) {
         return std::unexpected(colon.error());
     }
-    return key;
+    return *key;
 }
 
 Result<void> SyncJsonReader::beginArray() {
@@ -204,7 +237,7 @@ Result<QString> SyncJsonReader::readString() {
     return QString::fromUtf8(*bytes);
 }
 
-Result<QByteArray> SyncJsonReader::readUtf8String() {
+Result<QByteArrayView> SyncJsonReader::readUtf8String() {
     auto kind = peek();
     if (!kind) {
         return std::unexpected(kind.error());
@@ -212,11 +245,7 @@ Result<QByteArray> SyncJsonReader::readUtf8String() {
     if (*kind != Kind::string) {
         return std::unexpected(typeError("a string", *kind));
     }
-    QByteArray bytes;
-    if (auto scanned = scanString(&bytes); !scanned) {
-        return std::unexpected(scanned.error());
-    }
-    return bytes;
+    return scanString();
 }
 
 Result<bool> SyncJsonReader::readBool() {
@@ -340,8 +369,10 @@ Result<void> SyncJsonReader::skipValue() {
                 }
             }
         }
-        case Kind::string:
-            return scanString(nullptr);
+        case Kind::string: {
+            auto string = scanString();
+            return string ? Result<void>() : std::unexpected(string.error());
+        }
         case Kind::number: {
             auto number = scanNumber();
             return number ? Result<void>() : std::unexpected(number.error());
@@ -434,32 +465,29 @@ Result<SyncJsonReader::NumberToken> SyncJsonReader::scanNumber() {
     return NumberToken{text_.sliced(start, pos_ - start), integral};
 }
 
-Result<void> SyncJsonReader::scanString(QByteArray* out) {
+Result<QByteArrayView> SyncJsonReader::scanString() {
     const char* data = text_.data();
     const qsizetype size = text_.size();
-    ++pos_;  // the opening quote
-    qsizetype runStart = pos_;
+    const qsizetype start = ++pos_;  // past the opening quote
+    bool escaped = false;
     for (;;) {
-        while (pos_ < size) {
-            const auto c = static_cast<unsigned char>(data[pos_]);
-            if (c == '"' || c == '\\' || c < 0x20) {
-                break;
-            }
-            ++pos_;
-        }
-        if (out) {
-            out->append(data + runStart, pos_ - runStart);
-        }
+        pos_ = plainRunEnd(text_, pos_);
         if (pos_ >= size) {
             return std::unexpected(syntaxError(QStringLiteral("unterminated string")));
         }
         const char c = data[pos_];
         if (c == '"') {
             ++pos_;
-            return {};
+            return escaped ? QByteArrayView(scratch_)
+                           : QByteArrayView(data + start, pos_ - 1 - start);
         }
         if (c != '\\') {
             return std::unexpected(syntaxError(QStringLiteral("control character in a string")));
+        }
+        if (!escaped) {
+            escaped = true;
+            scratch_.clear();
+            scratch_.append(data + start, pos_ - start);
         }
         if (++pos_ >= size) {
             return std::unexpected(syntaxError(QStringLiteral("unterminated string")));
@@ -499,10 +527,10 @@ Result<void> SyncJsonReader::scanString(QByteArray* out) {
                 --pos_;
                 return std::unexpected(syntaxError(QStringLiteral("invalid escape")));
         }
-        if (out) {
-            appendUtf8(*out, decoded);
-        }
-        runStart = pos_;
+        appendUtf8(scratch_, decoded);
+        const qsizetype runStart = pos_;
+        pos_ = plainRunEnd(text_, pos_);
+        scratch_.append(data + runStart, pos_ - runStart);
     }
 }
 

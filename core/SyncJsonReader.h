@@ -27,12 +27,12 @@ public:
     // The kind of the next value, left unread.
     Result<Kind> peek();
 
-    // Enters an object. Then `nextKey(first)` gives each member's key in turn, consuming the
-    // key and its colon, with `first` true only for the first call; it gives none, consuming
-    // the closing brace, when no member is left. Each key must be followed by reading or
-    // skipping its value.
+    // Enters an object. Then `nextKey(first)` gives each member's key in turn (as UTF-8,
+    // valid until the next call), consuming the key and its colon, with `first` true only
+    // for the first call; it gives none, consuming the closing brace, when no member is
+    // left. Each key must be followed by reading or skipping its value.
     Result<void> beginObject();
-    Result<std::optional<QByteArray>> nextKey(bool first);
+    Result<std::optional<QByteArrayView>> nextKey(bool first);
 
     // Enters an array. Then `nextElement(first)` is true while an element follows (which must
     // be read or skipped), and false once the closing bracket has been consumed.
@@ -40,7 +40,8 @@ public:
     Result<bool> nextElement(bool first);
 
     Result<QString> readString();
-    Result<QByteArray> readUtf8String();  // the string's characters as UTF-8, unescaped
+    // The string's characters as UTF-8, unescaped; valid until the next call.
+    Result<QByteArrayView> readUtf8String();
     Result<bool> readBool();
     Result<void> readNull();
     // A number with an integral value in the signed 64-bit range ("12", "-3", "1.0", "2e3").
@@ -63,8 +64,8 @@ private:
     Result<void> expect(char c);
     Result<void> enter();
     Result<NumberToken> scanNumber();
-    // Reads a string. With `out` null, only checks it.
-    Result<void> scanString(QByteArray* out);
+    // Reads a string: a view into the text when it holds no escapes, else into `scratch_`.
+    Result<QByteArrayView> scanString();
     Result<char32_t> scanUnicodeEscape();
     Result<void> expectLiteral(QByteArrayView literal);
     Error syntaxError(const QString& what) const;
@@ -72,6 +73,7 @@ private:
     Error typeError(const char* wanted, Kind found) const;
 
     QByteArrayView text_;
+    QByteArray scratch_;
     qsizetype pos_ = 0;
     int depth_ = 0;
     int maxDepth_;

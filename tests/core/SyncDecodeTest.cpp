@@ -149,6 +149,10 @@ TEST(SyncDecodeTest, AMissingKeyOrAWrongTypeFailsTheWholeFileNamingThePath) {
         {{Level::blob, "data", "a-_k"}, "clips[1].blobs[1].data: invalid Base64"},
         {{Level::blob, "data", "aGk=aGk="}, "clips[1].blobs[1].data: invalid Base64"},
         {{Level::blob, "data", "aGk=="}, "clips[1].blobs[1].data: invalid Base64"},
+        {{Level::blob, "data", "a==="}, "clips[1].blobs[1].data: invalid Base64"},
+        {{Level::blob, "data", "===="}, "clips[1].blobs[1].data: invalid Base64"},
+        {{Level::blob, "data", QString("aGk") + QChar(u'\0')},
+         "clips[1].blobs[1].data: invalid Base64"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(errorOf(documentWith(c.edit)), c.error) << c.edit.key;

@@ -183,6 +183,13 @@ TEST(SyncEncodeTest, StringsAndIntegersSurviveARoundTripExactly) {
                   {{"x", std::numeric_limits<int64_t>::max(), QByteArray(1, '\0')},
                    {"", std::numeric_limits<int64_t>::min(), QByteArray()},
                    {"y", -1, QByteArray(1000, '\xff')}}};
+    for (int length = 1; length <= 64; ++length) {  // every Base64 padding, every byte value
+        QByteArray data(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i) {
+            data[i] = static_cast<char>((length * 131 + i * 37) & 0xFF);
+        }
+        clip.blobs.append({"z", length, data});
+    }
     const SyncPayload payload{-7, "", "🙂", at(0), {clip}};
     const QByteArray json = Sync::encode(payload).value();
     EXPECT_TRUE(json.contains("\"a/b\"")) << "the solidus is written as it is";
