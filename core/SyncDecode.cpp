@@ -6,6 +6,10 @@
 #include <functional>
 #include <span>
 
+// Files are read with a pull reader over the text rather than QJsonDocument, so that every
+// failure names the offending key's path, integers are exact to 64 bits, nesting is bounded
+// by our own limit, and a large file is not first copied into a document tree.
+
 namespace Sync {
 namespace {
 

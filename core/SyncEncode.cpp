@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
-// The file text is written by hand rather than through QJsonDocument because the format
-// promises what QJsonDocument does not: it prints numbers in its own way (large
-// whole-second dates in exponent form, 64-bit integers through a double), and it orders
-// keys by its internal rules. Here the members are written in ascending byte order of
-// their keys, dates as the exact decimal of their millisecond count and integers in full,
-// so that the same payload always gives the same bytes.
+// The file text is written by hand rather than through QJsonDocument. The same payload
+// must always give the same bytes, and QJsonDocument promises neither its number text (its
+// formatting is an internal choice that switches to exponent form for large values and
+// may change between Qt versions) nor byte order of keys (it sorts by its own string
+// comparison); it would also build a second copy of a file that may be a hundred MiB.
+// Here members are written in ascending byte order of their keys, dates as the exact
+// decimal of their millisecond count and integers in full.
 
 namespace Sync {
 namespace {
