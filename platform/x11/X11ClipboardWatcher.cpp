@@ -13,8 +13,8 @@ Result<std::unique_ptr<X11ClipboardWatcher>> X11ClipboardWatcher::start(const QB
     std::unique_ptr<X11ClipboardWatcher> watcher(
         new X11ClipboardWatcher(std::move(*connection), std::move(callback)));
     if (!watcher->watch()) {
-        return std::unexpected(
-            Error(QStringLiteral("the X server cannot report clipboard changes (no XFixes)")));
+        return std::unexpected(Error(QStringLiteral(
+            "cannot watch the clipboard: the X server lacks XFixes or refused a window")));
     }
     watcher->thread_ = std::thread([w = watcher.get()] { w->run(); });
     return watcher;

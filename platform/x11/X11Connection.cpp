@@ -88,29 +88,24 @@ xcb_atom_t X11Connection::atom(const QByteArray& name) {
 }
 
 QList<xcb_atom_t> X11Connection::atoms(const QList<QByteArray>& names) {
-    QList<xcb_intern_atom_cookie_t> cookies;
-    cookies.reserve(names.size());
+    // All requests first, one per distinct unknown name, then all replies.
+    QHash<QByteArray, xcb_intern_atom_cookie_t> pending;
     for (const QByteArray& name : names) {
-        if (!atomCache_.contains(name)) {
-            cookies.append(xcb_intern_atom(connection_, 0, name.size(), name.constData()));
+        if (!atomCache_.contains(name) && !pending.contains(name)) {
+            pending.insert(name, xcb_intern_atom(connection_, 0, name.size(), name.constData()));
         }
     }
-    qsizetype next = 0;
+    for (auto [name, cookie] : pending.asKeyValueRange()) {
+        auto* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
+        if (reply != nullptr && reply->atom != XCB_ATOM_NONE) {
+            atomCache_.insert(name, reply->atom);
+        }
+        std::free(reply);
+    }
     QList<xcb_atom_t> result;
     result.reserve(names.size());
     for (const QByteArray& name : names) {
-        auto cached = atomCache_.constFind(name);
-        if (cached != atomCache_.constEnd()) {
-            result.append(*cached);
-            continue;
-        }
-        auto* reply = xcb_intern_atom_reply(connection_, cookies.at(next++), nullptr);
-        const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        if (value != XCB_ATOM_NONE) {
-            atomCache_.insert(name, value);
-        }
-        result.append(value);
+        result.append(atomCache_.value(name, XCB_ATOM_NONE));
     }
     return result;
 }

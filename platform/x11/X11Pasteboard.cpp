@@ -91,6 +91,8 @@ void X11Pasteboard::write(const QList<PasteboardItem>& items) {
     }
     const bool owned = owner->takeOwnership();
     ++changeCount_;
+    // The owner this write replaces; it has lost the selection, and its thread is joined
+    // when it goes out of scope, outside the lock.
     std::shared_ptr<X11SelectionOwner> previous;
     {
         std::lock_guard lock(mutex_);
@@ -98,7 +100,9 @@ void X11Pasteboard::write(const QList<PasteboardItem>& items) {
             qCWarning(lcPasteboard) << "another program took the clipboard first";
             ownChanges_.removeOne(change);
         }
-        previous = std::exchange(owner_, items.isEmpty() || !owned ? nullptr : owner);
+        // A cleared clipboard has no owner to keep.
+        previous =
+            std::exchange(owner_, owned && owner->ownerWindow() != XCB_NONE ? owner : nullptr);
     }
 }
 

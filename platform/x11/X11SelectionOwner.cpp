@@ -153,6 +153,10 @@ void X11SelectionOwner::serve() {
 void X11SelectionOwner::handleRequest(const xcb_selection_request_event_t& request) {
     // A requestor that names no property predates the ICCCM; it expects the target's name.
     const xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
+    // A new request into the same property means the requestor gave up an earlier transfer.
+    transfers_.removeIf([&](const Transfer& transfer) {
+        return transfer.requestor == request.requestor && transfer.property == property;
+    });
     bool converted = false;
     if (request.selection == clipboard_ && request.owner == window_ &&
         (request.time == XCB_CURRENT_TIME || !isEarlier(request.time, timestamp_))) {
@@ -207,9 +211,6 @@ bool X11SelectionOwner::convert(xcb_window_t requestor, xcb_atom_t target, xcb_a
     xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, eventMask);
     const uint32_t size = static_cast<uint32_t>(std::min<qsizetype>(data.size(), UINT32_MAX));
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, incr_, 32, 1, &size);
-    transfers_.removeIf([&](const Transfer& transfer) {
-        return transfer.requestor == requestor && transfer.property == property;
-    });
     transfers_.append(
         {requestor, property, type, data, 0, X11Connection::Clock::now() + kTransferTimeout});
     return true;

@@ -24,8 +24,8 @@ Result<std::unique_ptr<X11SelectionReader>> X11SelectionReader::open(const QByte
     std::unique_ptr<X11SelectionReader> reader(
         new X11SelectionReader(std::move(*connection), limits));
     if (!reader->start()) {
-        return std::unexpected(
-            Error(QStringLiteral("the X server cannot report clipboard changes (no XFixes)")));
+        return std::unexpected(Error(QStringLiteral(
+            "cannot watch the clipboard: the X server lacks XFixes or refused a window")));
     }
     return reader;
 }
@@ -70,7 +70,8 @@ QList<QByteArray> X11SelectionReader::targets() {
     }
     QList<xcb_atom_t> atoms;
     const auto* values = reinterpret_cast<const uint32_t*>(list->bytes.constData());
-    for (qsizetype i = 0; i < list->bytes.size() / 4; ++i) {
+    const qsizetype count = std::min(list->bytes.size() / 4, limits_.maxTargets);
+    for (qsizetype i = 0; i < count; ++i) {
         if (values[i] != XCB_ATOM_NONE) {
             atoms.append(values[i]);
         }
@@ -86,6 +87,7 @@ std::optional<QByteArray> X11SelectionReader::fetch(const QByteArray& target) {
     if (!property) {
         return std::nullopt;
     }
+    bytesRead_ += property->bytes.size();
     return std::move(property->bytes);
 }
 
@@ -138,7 +140,7 @@ std::optional<X11SelectionReader::Property> X11SelectionReader::convert(xcb_atom
 std::optional<X11SelectionReader::Property> X11SelectionReader::takeProperty(xcb_atom_t property) {
     xcb_connection_t* c = connection_->handle();
     // Ask for one unit more than the limit, so that an oversized value shows as bytes left.
-    const uint32_t units = static_cast<uint32_t>(limits_.maxTargetBytes / 4 + 1);
+    const uint32_t units = static_cast<uint32_t>(room() / 4 + 1);
     auto* reply = xcb_get_property_reply(
         c, xcb_get_property(c, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, units), nullptr);
     if (reply == nullptr) {
@@ -147,7 +149,8 @@ std::optional<X11SelectionReader::Property> X11SelectionReader::takeProperty(xcb
     Property value{reply->type, reply->format,
                    QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
                               xcb_get_property_value_length(reply))};
-    const bool tooLarge = reply->bytes_after > 0;
+    const bool tooLarge =
+        reply->bytes_after > 0 || (value.type != incr_ && value.bytes.size() > room());
     std::free(reply);
     if (tooLarge) {
         xcb_delete_property(c, window_, property);
@@ -165,7 +168,7 @@ std::optional<X11SelectionReader::Property> X11SelectionReader::takeIncremental(
     Property value;
     if (header.format == 32 && header.bytes.size() >= 4) {
         const uint32_t announced = *reinterpret_cast<const uint32_t*>(header.bytes.constData());
-        value.bytes.reserve(std::min<qsizetype>(announced, limits_.maxTargetBytes));
+        value.bytes.reserve(std::min<qsizetype>(announced, room()));
     }
     // Deleting the INCR property (done by takeProperty) asked the owner for the first chunk.
     auto deadline = answerDeadline();
@@ -183,18 +186,18 @@ std::optional<X11SelectionReader::Property> X11SelectionReader::takeIncremental(
             notify->state != XCB_PROPERTY_NEW_VALUE) {
             continue;
         }
-        const qsizetype room = limits_.maxTargetBytes - value.bytes.size();
+        const qsizetype left = room() - value.bytes.size();
         auto* reply = xcb_get_property_reply(
             c,
             xcb_get_property(c, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             static_cast<uint32_t>(room / 4 + 1)),
+                             static_cast<uint32_t>(left / 4 + 1)),
             nullptr);
         if (reply == nullptr) {
             giveUp(false);
             return std::nullopt;
         }
         const int length = xcb_get_property_value_length(reply);
-        const bool tooLarge = reply->bytes_after > 0 || length > room;
+        const bool tooLarge = reply->bytes_after > 0 || length > left;
         value.type = reply->type;
         value.format = reply->format;
         value.bytes.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
@@ -209,6 +212,10 @@ std::optional<X11SelectionReader::Property> X11SelectionReader::takeIncremental(
         }
         deadline = answerDeadline();
     }
+}
+
+qsizetype X11SelectionReader::room() const {
+    return std::max<qsizetype>(limits_.maxTotalBytes - bytesRead_, 0);
 }
 
 X11Connection::Clock::time_point X11SelectionReader::answerDeadline() const {

@@ -21,8 +21,11 @@ public:
         std::chrono::milliseconds answerTimeout{1000};
         // Longest a whole read may take, however the owner paces its answers.
         std::chrono::milliseconds totalTimeout{10000};
-        // Most bytes accepted for one target; a larger one is dropped.
-        qsizetype maxTargetBytes = qsizetype{256} << 20;
+        // Most bytes one read accepts over all its targets; a target that would go past it
+        // is dropped.
+        qsizetype maxTotalBytes = qsizetype{512} << 20;
+        // Most targets of one owner considered; the rest of its list is ignored.
+        qsizetype maxTargets = 1024;
     };
 
     // Connects to `display` (empty: $DISPLAY) and starts watching the selection's owner.
@@ -37,8 +40,8 @@ public:
     // is empty and `ownerTimedOut` is true.
     QList<QByteArray> targets();
 
-    // The bytes of `target`: nothing when the owner refused it, the data were too large,
-    // or the owner stopped answering during this read.
+    // The bytes of `target`: nothing when the owner refused it, the data would take the
+    // read past its byte limit, or the owner stopped answering during this read.
     std::optional<QByteArray> fetch(const QByteArray& target);
 
     // Whether the owner failed to answer in time during this read.
@@ -61,6 +64,7 @@ private:
     std::optional<Property> convert(xcb_atom_t target);
     std::optional<Property> takeProperty(xcb_atom_t property);
     std::optional<Property> takeIncremental(xcb_atom_t property, const Property& header);
+    qsizetype room() const;
     X11Connection::Clock::time_point answerDeadline() const;
     X11Event nextEvent(X11Connection::Clock::time_point deadline);
     bool noteOwnerChange(const xcb_generic_event_t& event);
@@ -78,4 +82,5 @@ private:
     bool changed_ = false;
     bool stopped_ = false;
     bool timedOut_ = false;
+    qsizetype bytesRead_ = 0;
 };

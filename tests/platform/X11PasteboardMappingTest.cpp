@@ -12,10 +12,12 @@ static void PrintTo(const PasteboardItem& item, std::ostream* out) {
     }
 }
 
-static void PrintTo(const X11TargetMapping::ServedTarget& target, std::ostream* out) {
+namespace X11TargetMapping {
+static void PrintTo(const ServedTarget& target, std::ostream* out) {
     *out << target.name.toStdString() << "/" << target.type.toStdString() << "="
          << target.data.toHex().toStdString();
 }
+}  // namespace X11TargetMapping
 
 namespace {
 
