@@ -8,7 +8,6 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -140,6 +139,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions_, socket, STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions_, socket, STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        // A long-lived server must not keep its starter's folder busy.
+        posix_spawn_file_actions_addchdir_np(&actions_, "/");
         posix_spawnattr_init(&attributes_);
         sigset_t none;
         sigemptyset(&none);
@@ -217,30 +218,25 @@ Result<void> DetachedClipboardServer::restore(const QList<ContentBlob>& blobs) {
 }
 
 int DetachedClipboardServer::serve(
-    const std::function<Result<std::unique_ptr<Pasteboard>>()>& makePasteboard) {
+    const std::function<Result<std::unique_ptr<Pasteboard>>()>& connect,
+    const std::function<void()>& waitUntilLost) {
     QByteArray payload;
     const std::optional<QList<ContentBlob>> blobs =
         readToEnd(STDIN_FILENO, payload, QDeadlineTimer(QDeadlineTimer::Forever)) ? decode(payload)
                                                                                   : std::nullopt;
     if (!blobs) {
-        report(QByteArray(kFailed.data(), kFailed.size()) + "the clip did not arrive whole\n");
+        report(kFailed.toByteArray() + "the clip did not arrive whole\n");
         return 1;
     }
-    Result<std::unique_ptr<Pasteboard>> pasteboard = makePasteboard();
+    const Result<std::unique_ptr<Pasteboard>> pasteboard = connect();
     if (!pasteboard) {
-        report(QByteArray(kFailed.data(), kFailed.size()) +
-               pasteboard.error().message.toUtf8().replace('\n', ' ') + '\n');
+        report(kFailed.toByteArray() + pasteboard.error().message.toUtf8().replace('\n', ' ') +
+               '\n');
         return 1;
     }
-    const int64_t before = (*pasteboard)->changeCount();
     PasteboardWriter::write(*blobs, **pasteboard);
-    if ((*pasteboard)->changeCount() == before) {
-        report(QByteArray(kFailed.data(), kFailed.size()) + "the clipboard could not be taken\n");
-        return 1;
-    }
-    QObject::connect(pasteboard->get(), &Pasteboard::changed, QCoreApplication::instance(),
-                     &QCoreApplication::quit);
     report(kReady);
     detachFromStarter();
-    return QCoreApplication::exec();
+    waitUntilLost();
+    return 0;
 }

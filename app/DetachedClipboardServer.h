@@ -28,10 +28,12 @@ public:
     Result<void> restore(const QList<ContentBlob>& blobs) override;
 
     // The server's side, run by main when the first argument is kServeArgument: reads
-    // the clip from standard input, writes it to the pasteboard that `makePasteboard`
-    // gives through PasteboardWriter, reports on standard output, and serves until the
-    // pasteboard changes hands. Needs a Qt application object; returns the exit status.
-    static int serve(const std::function<Result<std::unique_ptr<Pasteboard>>()>& makePasteboard);
+    // the clip from standard input, writes it through PasteboardWriter to the pasteboard
+    // that `connect` gives, reports on standard output, lets go of its starter, and runs
+    // `waitUntilLost` (which returns once another program has taken the clipboard).
+    // Returns the exit status.
+    static int serve(const std::function<Result<std::unique_ptr<Pasteboard>>()>& connect,
+                     const std::function<void()>& waitUntilLost);
 
 private:
     QString executablePath_;

@@ -5,7 +5,7 @@
 #include "app/LaunchOptions.h"
 #include "app/LegacyMigration.h"
 #include "app/XdgDirectories.h"
-#include "platform/Pasteboard.h"
+#include "platform/x11/X11Pasteboard.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -24,9 +24,17 @@ QStringList argumentsAfterProgram(int argc, char** argv) {
 
 int serveRestoredClip(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    return DetachedClipboardServer::serve([]() -> Result<std::unique_ptr<Pasteboard>> {
-        return std::unexpected(Error(QStringLiteral("no clipboard backend in this build")));
-    });
+    X11Pasteboard* clipboard = nullptr;
+    return DetachedClipboardServer::serve(
+        [&]() -> Result<std::unique_ptr<Pasteboard>> {
+            Result<std::unique_ptr<X11Pasteboard>> connected = X11Pasteboard::create();
+            if (!connected) {
+                return std::unexpected(connected.error());
+            }
+            clipboard = connected->get();
+            return std::unique_ptr<Pasteboard>(std::move(*connected));
+        },
+        [&] { clipboard->waitUntilSelectionLost(); });
 }
 
 int runCommands(int argc, char** argv, AppSettings& settings,
