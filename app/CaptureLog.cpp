@@ -37,7 +37,7 @@ QByteArray formatLine(qint64 msecsSinceEpoch, const QString& message) {
     return line;
 }
 
-void write(const QString& message) {
+void detail::writeLine(const QString& message) {
     const QByteArray line = formatLine(QDateTime::currentMSecsSinceEpoch(), message);
     // One write call keeps the line whole; a short write (a full pipe) finishes the rest.
     qsizetype done = 0;

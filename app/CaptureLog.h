@@ -19,7 +19,9 @@ namespace CaptureLog {
 
 namespace detail {
 inline std::atomic<bool> enabled{false};
-}
+// Formats `message` as one trace line and writes it to standard error.
+void writeLine(const QString& message);
+}  // namespace detail
 
 // Whether `debug` writes anything. Set once at start-up, before other threads start.
 inline bool enabled() {
@@ -36,16 +38,13 @@ bool isDebugRun();
 // "[" + the local time of `msecsSinceEpoch` as HH:mm:ss.zzz + "] " + `message` + "\n".
 QByteArray formatLine(qint64 msecsSinceEpoch, const QString& message);
 
-// Writes `message` as one trace line now, whether or not the trace is on.
-void write(const QString& message);
-
 // Traces the message that `message()` builds. When the trace is off this costs one flag
 // test: `message` is never called.
 template <typename MessageBuilder>
 requires std::convertible_to<std::invoke_result_t<MessageBuilder>, QString>
 void debug(MessageBuilder&& message) {
     if (enabled()) {
-        write(message());
+        detail::writeLine(message());
     }
 }
 

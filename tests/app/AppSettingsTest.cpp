@@ -63,6 +63,20 @@ TEST_F(AppSettingsTest, AnEmptyStoredDeviceIdIsReplaced) {
     EXPECT_EQ(settings_.stringValue(SettingsKey::syncDeviceId), id);
 }
 
+TEST_F(AppSettingsTest, TheHotkeyIsTheShortcutFacilitysChoiceKeptApart) {
+    KeyboardShortcuts& shortcuts = settings_.shortcuts();
+    const KeyboardShortcuts::Name& openPanel = KeyboardShortcuts::openPanel();
+    EXPECT_EQ(shortcuts.shortcut(openPanel), QKeySequence("Shift+Meta+V"));
+
+    ASSERT_TRUE(shortcuts.setShortcut(openPanel, QKeySequence("Ctrl+Alt+H")).has_value());
+    EXPECT_EQ(AppSettings(folder_).snapshot().value("hotkey").toString(), "Ctrl+Alt+H");
+    EXPECT_FALSE(QFile::exists(settings_.filePath())) << "the choice is not a settings key";
+
+    ASSERT_TRUE(shortcuts.setShortcut(openPanel, QKeySequence()).has_value());
+    EXPECT_TRUE(shortcuts.shortcut(openPanel).isEmpty());
+    EXPECT_EQ(settings_.snapshot().value("hotkey").toString(), "");
+}
+
 struct ApplyCase {
     QString key;
     QString value;
