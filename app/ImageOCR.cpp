@@ -1,28 +1,17 @@
 #include "app/ImageOCR.h"
 
+#include "app/CaptureLog.h"
 #include "app/OcrEngineLoader.h"
 #include "core/PasteboardTypes.h"
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QStringList>
 #include <QTextBoundaryFinder>
-#include <cstdio>
-#include <functional>
 
 namespace {
-
-// Every trace line of recognition goes through here.
-void trace(const std::function<QString()>& message) {
-    const QByteArray line =
-        ("[" + QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + "] " +
-         message() + "\n")
-            .toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-}
 
 // The clip's type identifiers in blob order, as a bracketed list of quoted strings.
 QString quotedTypes(const QList<ContentBlob>& blobs) {
@@ -91,12 +80,12 @@ namespace ImageOCR {
 std::optional<QString> recognizedText(const QList<ContentBlob>& blobs) {
     const ContentBlob* blob = imageBlob(blobs);
     if (!blob) {
-        trace([&] { return "ocr: no image blob among " + quotedTypes(blobs); });
+        CaptureLog::debug([&] { return "ocr: no image blob among " + quotedTypes(blobs); });
         return std::nullopt;
     }
     const QImage image = decode(blob->data);
     if (image.isNull()) {
-        trace([&] {
+        CaptureLog::debug([&] {
             return QStringLiteral("ocr: could not decode %1 (%2 bytes)")
                 .arg(blob->type)
                 .arg(blob->data.size());
@@ -105,11 +94,11 @@ std::optional<QString> recognizedText(const QList<ContentBlob>& blobs) {
     }
     const Result<QStringList> lines = recognizeLines(image);
     if (!lines) {
-        trace([&] { return "ocr: perform threw " + lines.error().message; });
+        CaptureLog::debug([&] { return "ocr: perform threw " + lines.error().message; });
         return std::nullopt;
     }
     if (lines->isEmpty()) {
-        trace([&] {
+        CaptureLog::debug([&] {
             return QStringLiteral("ocr: 0 observations for %1x%2")
                 .arg(image.width())
                 .arg(image.height());

@@ -1,3 +1,4 @@
+#include "app/CaptureLog.h"
 #include "app/ImageOCR.h"
 #include "app/OcrEngineLoader.h"
 #include "app/SerialQueue.h"
@@ -79,9 +80,12 @@ struct Recognition {
 };
 
 Recognition recognize(const QList<ContentBlob>& blobs) {
+    const bool tracing = CaptureLog::enabled();
+    CaptureLog::setEnabled(true);
     testing::internal::CaptureStderr();
     Recognition result;
     result.text = ImageOCR::recognizedText(blobs);
+    CaptureLog::setEnabled(tracing);
     const QStringList written =
         QString::fromStdString(testing::internal::GetCapturedStderr()).split(u'\n');
     for (const QString& line : written) {
