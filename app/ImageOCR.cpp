@@ -105,10 +105,8 @@ std::optional<QString> recognizedText(const QList<ContentBlob>& blobs) {
         });
         return std::nullopt;
     }
-    const QString text = lines->join(u'\n').trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return firstCharacters(text, maxCharacters);
+    // The engine gives no blank lines, so the text is never empty.
+    return firstCharacters(lines->join(u'\n').trimmed(), maxCharacters);
 }
 
 }  // namespace ImageOCR

@@ -13,12 +13,11 @@ namespace ImageOCR {
 inline constexpr int maxCharacters = 4000;
 
 // The English text in the clip's image. The image is the first blob with data of the
-// first type present among PNG, JPEG, HEIC, HEIF and TIFF (in that order), decoded with
-// its EXIF orientation applied. The text is the recognised lines in reading order joined
+// first of PNG, JPEG, HEIC, HEIF and TIFF (in that order) that has one, decoded with its
+// EXIF orientation applied. The text is the recognised lines in reading order joined
 // by LF, trimmed of whitespace at both ends and cut to its first `maxCharacters`
-// characters. None, with a trace line, when no blob is an image, the image does not
-// decode, recognition fails or finds no line of text; none, silently, when the text is
-// only whitespace.
+// characters. None, with a trace line, when no blob is an image with data, the image
+// does not decode, recognition fails or finds no line of text.
 //
 // Synchronous and slow: call it on the recognition queue, never on the main thread. It
 // uses the calling thread's own engine (OcrEngineLoader), so calls on one thread reuse it.

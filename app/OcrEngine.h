@@ -14,9 +14,9 @@ public:
     virtual ~OcrEngine() = default;
 
     // Recognises English text in `image` (Format_Grayscale8): the best string of every
-    // text line, in reading order, without line breaks. Lines the engine found but could
-    // not read are left out, so an image without text gives an empty list. Fails only
-    // when the engine itself fails.
+    // text line, in reading order, without line breaks. Lines the engine found but read as
+    // nothing, or as only spaces, are left out, so an image without text gives an empty
+    // list. Fails only when the engine itself fails.
     virtual Result<QStringList> recognizeLines(const QImage& image) = 0;
 };
 

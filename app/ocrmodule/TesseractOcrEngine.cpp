@@ -53,11 +53,12 @@ Result<QStringList> TesseractOcrEngine::recognizeLines(const QImage& image) {
     if (image.format() != QImage::Format_Grayscale8 || image.isNull())
         return std::unexpected(Error(QStringLiteral("the image is not 8-bit grey")));
     // Tesseract spreads each text line over several OpenMP threads. On a machine with few
-    // cores that makes a recognition many times slower (threads spin waiting for each
-    // other) and steals the cores the user is working with. The OpenMP runtime is loaded
-    // with the process (Qt depends on it), long before this module, so its thread limit
-    // cannot be set here; instead every parallel region on this thread runs inactive, on
-    // one thread. A user who sets OMP_THREAD_LIMIT gets the runtime's own behaviour.
+    // cores that makes a recognition several times slower (the threads spin waiting for
+    // each other) and takes the cores the user is working with. The OpenMP runtime reads
+    // OMP_THREAD_LIMIT only when it loads, and it loads with the process (Qt's hashing
+    // library uses it), long before this module; so instead the parallel regions run on
+    // this thread alone (no level of them is active). A user who sets OMP_THREAD_LIMIT
+    // gets the runtime's own behaviour.
     if (singleThreaded_)
         omp_set_max_active_levels(0);
     api_.SetImage(image.constBits(), image.width(), image.height(), 1,
@@ -75,8 +76,10 @@ Result<QStringList> TesseractOcrEngine::recognizeLines(const QImage& image) {
             const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
             if (!utf8)
                 continue;
+            // A line read as nothing but spaces (a rule or a speck taken for text) adds
+            // only a blank line.
             QString text = lineText(utf8.get());
-            if (!text.isEmpty())
+            if (!text.trimmed().isEmpty())
                 lines.append(std::move(text));
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
