@@ -89,7 +89,11 @@ void BM_RecognizeScreenshot(benchmark::State& state) {
         characters = ImageOCR::recognizedText(blobs).value_or(QString()).size();
     state.counters["chars"] = static_cast<double>(characters);
 }
-BENCHMARK(BM_RecognizeScreenshot)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RecognizeScreenshot)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // A new thread has no engine yet: this is what each image would cost without reuse.
 void BM_RecognizeScreenshotOnNewThread(benchmark::State& state) {
@@ -102,6 +106,7 @@ void BM_RecognizeScreenshotOnNewThread(benchmark::State& state) {
 }
 BENCHMARK(BM_RecognizeScreenshotOnNewThread)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(5);
 

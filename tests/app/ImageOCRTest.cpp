@@ -13,7 +13,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTextBoundaryFinder>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -282,12 +281,10 @@ int threadCount() {
                                 .size());
 }
 
-// Runs in a fresh process: recognises a line the way the app does and reports how many
-// threads the recognition left behind. OpenMP keeps the threads of a parallel region for
-// the next one; the image is small enough that Qt's image conversion starts none.
-[[noreturn]] void recognizeAndReportThreads() {
-    const QImage image = renderLines({QStringLiteral("Quarterly report")});
-    ASSERT_LT(image.width() * image.height(), 65536);
+// Runs in a fresh process: recognises `image` the way the app does and reports how many
+// threads the recognition left behind (OpenMP keeps the threads of a parallel region for
+// the next one).
+[[noreturn]] void recognizeAndReportThreads(const QImage& image) {
     const int before = threadCount();
     const auto text = ImageOCR::recognizedText({ContentBlob(types::png, encode(image, "png"))});
     std::fprintf(stderr, "text %s, threads added %d\n",
@@ -300,14 +297,17 @@ int threadCount() {
 // a user starts the app.
 TEST(ImageOCRDeathTest, RecognitionRunsOnOneThreadUnlessTheUserSetsAnOpenMPLimit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Small enough that Qt converts it without starting pool threads.
+    const QImage image = renderLines({QStringLiteral("Quarterly report")});
+    ASSERT_LT(image.width() * image.height(), 65536);
     const QByteArray saved = qgetenv("OMP_THREAD_LIMIT");
     const bool wasSet = qEnvironmentVariableIsSet("OMP_THREAD_LIMIT");
 
     qunsetenv("OMP_THREAD_LIMIT");
-    EXPECT_EXIT(recognizeAndReportThreads(), testing::ExitedWithCode(0),
+    EXPECT_EXIT(recognizeAndReportThreads(image), testing::ExitedWithCode(0),
                 "text Quarterly report, threads added 0\n");
     qputenv("OMP_THREAD_LIMIT", "3");
-    EXPECT_EXIT(recognizeAndReportThreads(), testing::ExitedWithCode(0),
+    EXPECT_EXIT(recognizeAndReportThreads(image), testing::ExitedWithCode(0),
                 "text Quarterly report, threads added [12]\n");
 
     if (wasSet)
