@@ -418,7 +418,11 @@ Result<sqlite3*> openConnection(const QByteArray& name, int flags) {
         sqlite3_close_v2(db);
         return std::unexpected(error);
     }
-    auto ready = SqliteStatement::execute(db, "PRAGMA foreign_keys = ON");
+    // Search reads every row, and the text recognised in an image lies behind its
+    // thumbnail; mapping the file (up to 256 MiB) spares those reads a copy of every page.
+    auto ready = SqliteStatement::execute(db,
+                                          "PRAGMA foreign_keys = ON;\n"
+                                          "PRAGMA mmap_size = 268435456;\n");
     if (ready) {
         ready = migrate(db);
     }
@@ -569,16 +573,19 @@ Result<QList<ClipItem>> HistoryStore::search(const QString& query, int64_t limit
         return recentItems(db_, limit);
     }
     const QString pattern = likePattern(trimmed);
-    return queryItems(db_,
-                      "SELECT * FROM items WHERE title LIKE ? ESCAPE '\\' OR text LIKE ? "
-                      "ESCAPE '\\' OR ocr_text LIKE ? ESCAPE '\\' "
-                      "ORDER BY pinned DESC, pin_order ASC, created_at DESC LIMIT ?",
-                      [&](SqliteStatement& s) {
-                          s.bind(1, pattern);
-                          s.bind(2, pattern);
-                          s.bind(3, pattern);
-                          s.bind(4, limit);
-                      });
+    // LIKE has to look at every row, so the rows are read in table order and only the
+    // matches sorted; walking the index on `pinned` instead costs a lookup per row.
+    return queryItems(
+        db_,
+        "SELECT * FROM items NOT INDEXED WHERE title LIKE ? ESCAPE '\\' OR text LIKE ? "
+        "ESCAPE '\\' OR ocr_text LIKE ? ESCAPE '\\' "
+        "ORDER BY pinned DESC, pin_order ASC, created_at DESC LIMIT ?",
+        [&](SqliteStatement& s) {
+            s.bind(1, pattern);
+            s.bind(2, pattern);
+            s.bind(3, pattern);
+            s.bind(4, limit);
+        });
 }
 
 Result<std::optional<ClipItem>> HistoryStore::item(int64_t id) {
