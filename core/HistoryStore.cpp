@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -386,22 +385,22 @@ void createPrivateFile(const QString& path) {
 // they are.
 Result<void> createPrivateFolder(const QString& folder) {
     const QString clean = QDir::cleanPath(folder);
-    qsizetype from = 1;
-    for (;;) {
+    for (qsizetype from = 1;;) {
         const qsizetype slash = clean.indexOf(QLatin1Char('/'), from);
         const QString prefix = slash < 0 ? clean : clean.left(slash);
         const QByteArray name = QFile::encodeName(prefix);
-        if (::mkdir(name.constData(), S_IRWXU) != 0) {
-            const int error = errno;
-            struct stat status {};
-            if (error != EEXIST || ::stat(name.constData(), &status) != 0 ||
-                !S_ISDIR(status.st_mode)) {
-                const int code = error == EEXIST ? ENOTDIR : error;
-                return std::unexpected(
-                    Error(QStringLiteral("cannot create the folder %1: %2")
-                              .arg(prefix, QString::fromLocal8Bit(std::strerror(code))),
-                          code));
-            }
+        struct stat status {};
+        int failure = 0;
+        if (::stat(name.constData(), &status) == 0) {
+            failure = S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+        } else if (errno != ENOENT ||
+                   (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)) {
+            failure = errno;
+        }
+        if (failure != 0) {
+            return std::unexpected(Error(QStringLiteral("cannot create the folder %1: %2")
+                                             .arg(prefix, qt_error_string(failure)),
+                                         failure));
         }
         if (slash < 0) {
             return {};
