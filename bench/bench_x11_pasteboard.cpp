@@ -1,0 +1,191 @@
+// How fast the X11 clipboard notices a copy and reads it, against a private Xvfb with
+// xclip as the other program.
+#include "core/PasteboardTypes.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Pasteboard.h"
+
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Xvfb on a display number it picks itself (-displayfd), for the whole run.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        const int writeEnd = fds[1];
+        process_.setChildProcessModifier([writeEnd] { dup2(writeEnd, 3); });
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        process_.start("Xvfb", {"-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                                "-noreset"});
+        close(writeEnd);
+        QByteArray number;
+        pollfd pfd{fds[0], POLLIN, 0};
+        char c = 0;
+        while (process_.waitForStarted(5000) && poll(&pfd, 1, 10000) > 0 &&
+               read(fds[0], &c, 1) == 1 && c != '\n') {
+            number.append(c);
+        }
+        close(fds[0]);
+        if (!number.isEmpty()) {
+            display_ = ":" + number;
+        }
+    }
+    ~PrivateXServer() {
+        process_.terminate();
+        process_.waitForFinished(3000);
+    }
+    QByteArray display() const { return display_; }
+
+private:
+    QProcess process_;
+    QByteArray display_;
+};
+
+PrivateXServer* server = nullptr;
+
+void xclipCopy(const QByteArray& target, const QByteArray& bytes) {
+    QProcess xclip;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", QString::fromLatin1(server->display()));
+    xclip.setProcessEnvironment(environment);
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start("xclip", {"-selection", "clipboard", "-t", QString::fromLatin1(target), "-i"});
+    xclip.waitForStarted();
+    xclip.write(bytes);
+    xclip.closeWriteChannel();
+    xclip.waitForFinished();
+}
+
+bool waitForCount(const X11Pasteboard& pasteboard, int64_t count) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (pasteboard.changeCount() < count) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+std::unique_ptr<X11Pasteboard> openPasteboard(benchmark::State& state) {
+    Result<std::unique_ptr<X11Pasteboard>> pasteboard = X11Pasteboard::create(server->display());
+    if (!pasteboard) {
+        state.SkipWithError(pasteboard.error().message.toUtf8().constData());
+        return nullptr;
+    }
+    return std::move(*pasteboard);
+}
+
+// From starting `xclip -i` (process start included) to the counter moving.
+void BM_XclipCopyToCounterMoving(benchmark::State& state) {
+    std::unique_ptr<X11Pasteboard> pasteboard = openPasteboard(state);
+    if (!pasteboard) {
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        const int64_t before = pasteboard->changeCount();
+        const auto start = Clock::now();
+        xclipCopy("UTF8_STRING", QByteArray::number(++n));
+        if (!waitForCount(*pasteboard, before + 1)) {
+            state.SkipWithError("the copy was never counted");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_XclipCopyToCounterMoving)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+// From another client's SetSelectionOwner request to the counter moving: the XFixes
+// notification path alone, without xclip's start-up.
+void BM_OwnerChangeToCounterMoving(benchmark::State& state) {
+    std::unique_ptr<X11Pasteboard> pasteboard = openPasteboard(state);
+    Result<std::unique_ptr<X11Connection>> other = X11Connection::open(server->display());
+    if (!pasteboard || !other) {
+        return;
+    }
+    const xcb_window_t window = (*other)->createWindow(0);
+    const xcb_atom_t clipboard = (*other)->atom("CLIPBOARD");
+    for (auto _ : state) {
+        const int64_t before = pasteboard->changeCount();
+        const auto start = Clock::now();
+        xcb_set_selection_owner((*other)->handle(), window, clipboard, XCB_CURRENT_TIME);
+        (*other)->flush();
+        if (!waitForCount(*pasteboard, before + 1)) {
+            state.SkipWithError("the owner change was never counted");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_OwnerChangeToCounterMoving)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void readBenchmark(benchmark::State& state, const QByteArray& target, const QByteArray& bytes) {
+    std::unique_ptr<X11Pasteboard> pasteboard = openPasteboard(state);
+    if (!pasteboard) {
+        return;
+    }
+    const int64_t before = pasteboard->changeCount();
+    xclipCopy(target, bytes);
+    if (!waitForCount(*pasteboard, before + 1)) {
+        state.SkipWithError("the copy was never counted");
+        return;
+    }
+    for (auto _ : state) {
+        Result<PasteboardContents> contents = pasteboard->read();
+        if (!contents || contents->items.isEmpty() ||
+            contents->items[0].data.begin()->size() != bytes.size()) {
+            state.SkipWithError("the read came back wrong");
+            return;
+        }
+        benchmark::DoNotOptimize(contents);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// One read of a short text copy: connection, TARGETS, the text.
+void BM_ReadText(benchmark::State& state) {
+    readBenchmark(state, "UTF8_STRING", "a short copy");
+}
+BENCHMARK(BM_ReadText)->Unit(benchmark::kMillisecond);
+
+// One read of a 20 MB image, which xclip sends through INCR.
+void BM_ReadTwentyMegabyteImage(benchmark::State& state) {
+    QByteArray image(20 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(image.data()), image.size() / 4);
+    readBenchmark(state, "image/png", image);
+}
+BENCHMARK(BM_ReadTwentyMegabyteImage)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    PrivateXServer xserver;
+    if (xserver.display().isEmpty()) {
+        fprintf(stderr, "cannot start Xvfb\n");
+        return 1;
+    }
+    server = &xserver;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,65 @@
+#include "platform/fake/FakePasteboard.h"
+
+int64_t FakePasteboard::changeCount() const {
+    std::lock_guard lock(mutex_);
+    return changeCount_;
+}
+
+Result<PasteboardContents> FakePasteboard::read() {
+    std::lock_guard lock(mutex_);
+    if (failingReads_ > 0) {
+        --failingReads_;
+        return std::unexpected(readError_);
+    }
+    PasteboardContents contents;
+    contents.changeCount = changeCount_;
+    contents.items = items_;
+    for (const PasteboardItem& item : items_) {
+        for (const QString& type : item.types) {
+            if (!contents.types.contains(type)) {
+                contents.types.append(type);
+            }
+        }
+    }
+    for (const QString& type : extraTypes_) {
+        if (!contents.types.contains(type)) {
+            contents.types.append(type);
+        }
+    }
+    return contents;
+}
+
+void FakePasteboard::write(const QList<PasteboardItem>& items) {
+    std::lock_guard lock(mutex_);
+    items_ = items;
+    extraTypes_.clear();
+    ++changeCount_;
+    ++writeCount_;
+}
+
+void FakePasteboard::simulateCopy(const QList<PasteboardItem>& items,
+                                  const QStringList& extraTypes) {
+    {
+        std::lock_guard lock(mutex_);
+        items_ = items;
+        extraTypes_ = extraTypes;
+        ++changeCount_;
+    }
+    emit changed();
+}
+
+void FakePasteboard::failReads(const Error& error, int times) {
+    std::lock_guard lock(mutex_);
+    readError_ = error;
+    failingReads_ = times;
+}
+
+QList<PasteboardItem> FakePasteboard::items() const {
+    std::lock_guard lock(mutex_);
+    return items_;
+}
+
+int FakePasteboard::writeCount() const {
+    std::lock_guard lock(mutex_);
+    return writeCount_;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <QStringList>
+#include <mutex>
+
+// An in-memory pasteboard for tests: a change counter and a list of items. Writes move
+// the counter once and emit nothing; `simulateCopy` plays another program's copy. Every
+// member may be called from any thread.
+class FakePasteboard final : public Pasteboard {
+    Q_OBJECT
+
+public:
+    using Pasteboard::Pasteboard;
+
+    int64_t changeCount() const override;
+    // The current items; pasteboard-level types are those of the items followed by the
+    // extra types of the last `simulateCopy`. Fails instead while a failure is queued.
+    Result<PasteboardContents> read() override;
+    void write(const QList<PasteboardItem>& items) override;
+
+    // Another program copies `items`: replaces the contents, moves the counter once and
+    // emits `changed` from the calling thread. `extraTypes` are declared by the
+    // pasteboard as a whole without belonging to an item.
+    void simulateCopy(const QList<PasteboardItem>& items, const QStringList& extraTypes = {});
+
+    // The next `times` reads fail with `error`.
+    void failReads(const Error& error, int times = 1);
+
+    // The current items, whoever put them there.
+    QList<PasteboardItem> items() const;
+    // How many times `write` was called.
+    int writeCount() const;
+
+private:
+    mutable std::mutex mutex_;
+    int64_t changeCount_ = 0;
+    QList<PasteboardItem> items_;
+    QStringList extraTypes_;
+    Error readError_;
+    int failingReads_ = 0;
+    int writeCount_ = 0;
+};

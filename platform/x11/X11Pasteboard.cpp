@@ -1,0 +1,129 @@
+#include "platform/x11/X11Pasteboard.h"
+
+#include "platform/x11/X11ClipboardWatcher.h"
+#include "platform/x11/X11SelectionOwner.h"
+#include "platform/x11/X11TargetMapping.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPasteboard, "brimwell.pasteboard")
+
+// Our own owner changes not yet seen from XFixes. A write whose change the server dropped
+// leaves its entry behind only until then, so a handful is plenty; the cap bounds it anyway.
+constexpr qsizetype kMaxPendingOwnChanges = 64;
+
+}  // namespace
+
+Result<std::unique_ptr<X11Pasteboard>> X11Pasteboard::create(
+    const QByteArray& display, const X11SelectionReader::Limits& limits) {
+    std::unique_ptr<X11Pasteboard> pasteboard(
+        new X11Pasteboard(display.isEmpty() ? qgetenv("DISPLAY") : display, limits));
+    X11Pasteboard* target = pasteboard.get();
+    Result<std::unique_ptr<X11ClipboardWatcher>> watcher = X11ClipboardWatcher::start(
+        pasteboard->display_,
+        [target](xcb_window_t owner, xcb_timestamp_t time) { target->ownerChanged(owner, time); });
+    if (!watcher) {
+        return std::unexpected(watcher.error());
+    }
+    pasteboard->watcher_ = std::move(*watcher);
+    return pasteboard;
+}
+
+X11Pasteboard::X11Pasteboard(QByteArray display, const X11SelectionReader::Limits& limits)
+    : display_(std::move(display)), limits_(limits) {}
+
+X11Pasteboard::~X11Pasteboard() {
+    // The watcher first: no owner change may be counted against a half-destroyed object.
+    watcher_.reset();
+    owner_.reset();
+}
+
+int64_t X11Pasteboard::changeCount() const {
+    return changeCount_.load();
+}
+
+Result<PasteboardContents> X11Pasteboard::read() {
+    Result<std::unique_ptr<X11SelectionReader>> opened =
+        X11SelectionReader::open(display_, limits_);
+    if (!opened) {
+        return std::unexpected(opened.error());
+    }
+    X11SelectionReader& reader = **opened;
+    PasteboardContents contents;
+    bool targetsTimedOut = false;
+    if (reader.hasOwner()) {
+        const QList<QByteArray> targets = reader.targets();
+        targetsTimedOut = reader.ownerTimedOut();
+        contents = X11TargetMapping::contentsFor(
+            targets, [&reader](const QByteArray& target) { return reader.fetch(target); });
+    }
+    if (reader.ownerChanged()) {
+        return std::unexpected(Error(QStringLiteral("the clipboard changed while it was read"),
+                                     kOwnerChangedDuringRead));
+    }
+    if (targetsTimedOut) {
+        return std::unexpected(
+            Error(QStringLiteral("the clipboard owner did not answer in time"), kOwnerTimedOut));
+    }
+    contents.changeCount = changeCount();
+    return contents;
+}
+
+void X11Pasteboard::write(const QList<PasteboardItem>& items) {
+    Result<std::unique_ptr<X11SelectionOwner>> created =
+        X11SelectionOwner::create(display_, X11TargetMapping::servedTargetsFor(items));
+    if (!created) {
+        qCWarning(lcPasteboard) << "cannot write the clipboard:" << created.error().message;
+        ++changeCount_;
+        return;
+    }
+    std::shared_ptr<X11SelectionOwner> owner = std::move(*created);
+    const std::pair change{owner->ownerWindow(), owner->timestamp()};
+    {
+        // Noted before the change exists, so the watcher cannot see it first.
+        std::lock_guard lock(mutex_);
+        if (ownChanges_.size() == kMaxPendingOwnChanges) {
+            ownChanges_.removeFirst();
+        }
+        ownChanges_.append(change);
+    }
+    const bool owned = owner->takeOwnership();
+    ++changeCount_;
+    // The owner this write replaces; it has lost the selection, and its thread is joined
+    // when it goes out of scope, outside the lock.
+    std::shared_ptr<X11SelectionOwner> previous;
+    {
+        std::lock_guard lock(mutex_);
+        if (!owned) {
+            qCWarning(lcPasteboard) << "another program took the clipboard first";
+            ownChanges_.removeOne(change);
+        }
+        // A cleared clipboard has no owner to keep.
+        previous =
+            std::exchange(owner_, owned && owner->ownerWindow() != XCB_NONE ? owner : nullptr);
+    }
+}
+
+void X11Pasteboard::waitUntilSelectionLost() {
+    std::shared_ptr<X11SelectionOwner> owner;
+    {
+        std::lock_guard lock(mutex_);
+        owner = owner_;
+    }
+    if (owner) {
+        owner->waitUntilLost();
+    }
+}
+
+void X11Pasteboard::ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime) {
+    {
+        std::lock_guard lock(mutex_);
+        if (ownChanges_.removeOne(std::pair{owner, selectionTime})) {
+            return;
+        }
+    }
+    ++changeCount_;
+    QMetaObject::invokeMethod(this, &Pasteboard::changed, Qt::QueuedConnection);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+#include "platform/x11/X11SelectionReader.h"
+
+#include <QByteArray>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+class X11ClipboardWatcher;
+class X11SelectionOwner;
+
+// The CLIPBOARD selection of an X display as a Pasteboard. The change counter moves on
+// every owner change that XFixes reports, and synchronously within `write` for our own
+// writes (whose owner change is then not counted again). Each `read` uses a connection of
+// its own on the calling thread; each `write` serves the new contents from a thread of
+// its own until another client takes the selection.
+class X11Pasteboard final : public Pasteboard {
+    Q_OBJECT
+
+public:
+    // Connects to `display` (empty: $DISPLAY) and starts counting changes. Fails when the
+    // display cannot be reached or lacks XFixes.
+    static Result<std::unique_ptr<X11Pasteboard>> create(
+        const QByteArray& display = {}, const X11SelectionReader::Limits& limits = {});
+    // Stops watching and serving; a selection we still own goes away with us.
+    ~X11Pasteboard() override;
+
+    int64_t changeCount() const override;
+    // Fails with kOwnerTimedOut when the owner does not list its targets in time, and with
+    // kOwnerChangedDuringRead when another copy landed while reading.
+    Result<PasteboardContents> read() override;
+    void write(const QList<PasteboardItem>& items) override;
+
+    // Blocks until the contents of our last write are no longer ours to serve (another
+    // client took the selection); returns at once when we serve nothing. Lets a process
+    // that only exists to hand over a clip stay until it is no longer needed.
+    void waitUntilSelectionLost();
+
+private:
+    X11Pasteboard(QByteArray display, const X11SelectionReader::Limits& limits);
+    void ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime);
+
+    const QByteArray display_;
+    const X11SelectionReader::Limits limits_;
+    std::atomic<int64_t> changeCount_{0};
+    std::mutex mutex_;
+    // Owner changes made by our writes and already counted, not yet seen from XFixes.
+    QList<std::pair<xcb_window_t, xcb_timestamp_t>> ownChanges_;
+    std::shared_ptr<X11SelectionOwner> owner_;
+    std::unique_ptr<X11ClipboardWatcher> watcher_;
+};

@@ -1,0 +1,310 @@
+#include "platform/x11/X11TargetMapping.h"
+
+#include "core/PasteboardTypes.h"
+
+#include <QSet>
+#include <QStringDecoder>
+
+namespace X11TargetMapping {
+namespace {
+
+// Plain text targets, in the order they are tried when reading and offered when writing.
+const QList<QByteArray> kTextTargets = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain",
+                                        "STRING"};
+// Further names of the same text: TEXT lets the owner pick the encoding, COMPOUND_TEXT is
+// an ISO 2022 encoding. Both stand for the text already read, so they are never kept.
+const QList<QByteArray> kTextAliases = {"TEXT", "COMPOUND_TEXT"};
+const QList<QByteArray> kRtfTargets = {"text/rtf", "application/rtf"};
+const QByteArray kHtmlTarget = "text/html";
+const QByteArray kUriListTarget = "text/uri-list";
+const QByteArray kGnomeCopiedFilesTarget = "x-special/gnome-copied-files";
+const QByteArray kPasswordHintTarget = "x-kde-passwordManagerHint";
+const QByteArray kStringTarget = "STRING";
+const QByteArray kTextTarget = "TEXT";
+const QByteArray kUtf8StringType = "UTF8_STRING";
+
+struct ImageTarget {
+    QByteArray target;
+    const QString& type;
+};
+const QList<ImageTarget>& imageTargets() {
+    static const QList<ImageTarget> targets = {{"image/png", PasteboardTypes::png},
+                                               {"image/jpeg", PasteboardTypes::jpeg},
+                                               {"image/tiff", PasteboardTypes::tiff},
+                                               {"image/heic", PasteboardTypes::heic}};
+    return targets;
+}
+
+// Every target name that one of the mapped types is read from or written as; a raw type
+// under one of these names would shadow the mapped one.
+const QSet<QByteArray>& mappedTargetNames() {
+    static const QSet<QByteArray> names = [] {
+        QSet<QByteArray> all{kHtmlTarget, kUriListTarget, kGnomeCopiedFilesTarget,
+                             kPasswordHintTarget};
+        for (const QList<QByteArray>* group : {&kTextTargets, &kTextAliases, &kRtfTargets}) {
+            for (const QByteArray& name : *group) {
+                all.insert(name);
+            }
+        }
+        for (const ImageTarget& image : imageTargets()) {
+            all.insert(image.target);
+        }
+        return all;
+    }();
+    return names;
+}
+
+bool isTextTarget(const QByteArray& target) {
+    return kTextTargets.contains(target) || kTextAliases.contains(target);
+}
+
+// Atom names are byte strings; Latin-1 maps every byte to one character and back.
+QString typeForRawTarget(const QByteArray& target) {
+    return QString::fromLatin1(target);
+}
+QByteArray targetForRawType(const QString& type) {
+    return type.toLatin1();
+}
+
+void declare(PasteboardItem& item, const QString& type) {
+    if (!item.types.contains(type)) {
+        item.types.append(type);
+    }
+}
+
+void setOrDeclare(PasteboardItem& item, const QString& type,
+                  const std::optional<QByteArray>& data) {
+    if (data) {
+        item.setData(type, *data);
+    } else {
+        declare(item, type);
+    }
+}
+
+bool isValidUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = decoder(bytes);
+    return !decoder.hasError();
+}
+
+// STRING is Latin-1 by the ICCCM, but many owners put UTF-8 there; bytes that are valid
+// UTF-8 are taken as such, anything else is converted from Latin-1.
+QByteArray textAsUtf8(const QByteArray& target, const QByteArray& bytes) {
+    if (target != kStringTarget || isValidUtf8(bytes)) {
+        return bytes;
+    }
+    return QString::fromLatin1(bytes).toUtf8();
+}
+
+// Reads the first of `candidates` that the owner offers and delivers; declares `type`
+// without data when none does.
+void readFirstOf(const QList<QByteArray>& candidates, const QList<QByteArray>& offered,
+                 const QString& type, const Fetch& fetch, PasteboardItem& item) {
+    for (const QByteArray& target : candidates) {
+        if (!offered.contains(target)) {
+            continue;
+        }
+        if (std::optional<QByteArray> data = fetch(target)) {
+            item.setData(type,
+                         type == PasteboardTypes::plainText ? textAsUtf8(target, *data) : *data);
+            return;
+        }
+    }
+    declare(item, type);
+}
+
+// The URIs of a text/uri-list: one per line, CRLF or LF, '#' lines are comments.
+QList<QByteArray> parseUriList(const QByteArray& list) {
+    QList<QByteArray> uris;
+    for (const QByteArray& line : list.split('\n')) {
+        const QByteArray uri = line.trimmed();
+        if (!uri.isEmpty() && !uri.startsWith('#')) {
+            uris.append(uri);
+        }
+    }
+    return uris;
+}
+
+bool isFileUri(const QByteArray& uri) {
+    return uri.toLower().startsWith("file:");
+}
+
+void addUris(const std::optional<QByteArray>& list, QList<PasteboardItem>& items) {
+    if (!list) {
+        return;
+    }
+    const QList<QByteArray> uris = parseUriList(*list);
+    for (qsizetype i = 0; i < uris.size(); ++i) {
+        const QString& type =
+            isFileUri(uris.at(i)) ? PasteboardTypes::fileURL : PasteboardTypes::url;
+        PasteboardItem& item = i == 0 ? items[0] : items.emplace_back();
+        item.setData(type, uris.at(i));
+    }
+}
+
+bool isSecretHint(const std::optional<QByteArray>& hint) {
+    return hint && hint->trimmed() == "secret";
+}
+
+QString singleTargetType(const QByteArray& target) {
+    if (target == kHtmlTarget) {
+        return PasteboardTypes::html;
+    }
+    for (const ImageTarget& image : imageTargets()) {
+        if (image.target == target) {
+            return image.type;
+        }
+    }
+    return typeForRawTarget(target);
+}
+
+QList<QByteArray> withoutDuplicates(const QList<QByteArray>& targets) {
+    QList<QByteArray> unique;
+    for (const QByteArray& target : targets) {
+        if (!target.isEmpty() && !unique.contains(target)) {
+            unique.append(target);
+        }
+    }
+    return unique;
+}
+
+}  // namespace
+
+bool isMetaTarget(const QByteArray& target) {
+    static const QSet<QByteArray> meta{"TARGETS",      "TIMESTAMP", "MULTIPLE",
+                                       "SAVE_TARGETS", "DELETE",    "INCR"};
+    return meta.contains(target);
+}
+
+PasteboardContents contentsFor(const QList<QByteArray>& targets, const Fetch& fetch) {
+    const QList<QByteArray> offered = withoutDuplicates(targets);
+    QList<PasteboardItem> items(1);
+    bool textDone = false;
+    bool rtfDone = false;
+    for (const QByteArray& target : offered) {
+        if (isMetaTarget(target)) {
+            continue;
+        }
+        if (isTextTarget(target)) {
+            if (!std::exchange(textDone, true)) {
+                readFirstOf(kTextTargets, offered, PasteboardTypes::plainText, fetch, items[0]);
+            }
+        } else if (kRtfTargets.contains(target)) {
+            if (!std::exchange(rtfDone, true)) {
+                readFirstOf(kRtfTargets, offered, PasteboardTypes::rtf, fetch, items[0]);
+            }
+        } else if (target == kUriListTarget) {
+            addUris(fetch(target), items);
+        } else if (target == kGnomeCopiedFilesTarget && offered.contains(kUriListTarget)) {
+            continue;
+        } else if (target == kPasswordHintTarget) {
+            if (isSecretHint(fetch(target))) {
+                declare(items[0], PasteboardTypes::concealed);
+            }
+        } else {
+            setOrDeclare(items[0], singleTargetType(target), fetch(target));
+        }
+    }
+    PasteboardContents contents;
+    if (items.size() == 1 && items[0].types.isEmpty()) {
+        return contents;
+    }
+    for (const PasteboardItem& item : items) {
+        for (const QString& type : item.types) {
+            if (!contents.types.contains(type)) {
+                contents.types.append(type);
+            }
+        }
+    }
+    contents.items = items;
+    return contents;
+}
+
+namespace {
+
+QByteArray uriList(const QList<QByteArray>& uris) {
+    QByteArray list;
+    for (const QByteArray& uri : uris) {
+        list += uri + "\r\n";
+    }
+    return list;
+}
+
+// The targets one stored type is served under, given the first bytes stored for it.
+QList<ServedTarget> targetsForType(const QString& type, const QByteArray& data) {
+    if (type == PasteboardTypes::plainText) {
+        QList<ServedTarget> targets;
+        for (const QByteArray& name : kTextTargets) {
+            targets.append(
+                {name, name, name == kStringTarget ? QString::fromUtf8(data).toLatin1() : data});
+        }
+        targets.append({kTextTarget, kUtf8StringType, data});
+        return targets;
+    }
+    if (type == PasteboardTypes::html) {
+        return {{kHtmlTarget, kHtmlTarget, data}};
+    }
+    if (type == PasteboardTypes::rtf) {
+        return {{kRtfTargets[0], kRtfTargets[0], data}, {kRtfTargets[1], kRtfTargets[1], data}};
+    }
+    for (const ImageTarget& image : imageTargets()) {
+        if (image.type == type) {
+            return {{image.target, image.target, data}};
+        }
+    }
+    const QByteArray name = targetForRawType(type);
+    if (name.isEmpty() || isMetaTarget(name) || mappedTargetNames().contains(name)) {
+        return {};
+    }
+    return {{name, name, data}};
+}
+
+QList<ServedTarget> uriTargets(const QList<PasteboardItem>& items) {
+    QList<QByteArray> uris;
+    QList<QByteArray> fileUris;
+    for (const PasteboardItem& item : items) {
+        for (const QString& type : item.types) {
+            std::optional<QByteArray> uri = item.dataForType(type);
+            if (!uri || (type != PasteboardTypes::fileURL && type != PasteboardTypes::url)) {
+                continue;
+            }
+            uris.append(*uri);
+            if (type == PasteboardTypes::fileURL) {
+                fileUris.append(*uri);
+            }
+        }
+    }
+    QList<ServedTarget> targets{{kUriListTarget, kUriListTarget, uriList(uris)}};
+    if (!fileUris.isEmpty()) {
+        targets.append(
+            {kGnomeCopiedFilesTarget, kGnomeCopiedFilesTarget, "copy\n" + fileUris.join('\n')});
+    }
+    return targets;
+}
+
+}  // namespace
+
+QList<ServedTarget> servedTargetsFor(const QList<PasteboardItem>& items) {
+    QList<ServedTarget> served;
+    QSet<QString> doneTypes;
+    bool urisDone = false;
+    for (const PasteboardItem& item : items) {
+        for (const QString& type : item.types) {
+            const std::optional<QByteArray> data = item.dataForType(type);
+            if (!data || type == PasteboardTypes::concealed || doneTypes.contains(type)) {
+                continue;
+            }
+            doneTypes.insert(type);
+            if (type == PasteboardTypes::fileURL || type == PasteboardTypes::url) {
+                if (!std::exchange(urisDone, true)) {
+                    served += uriTargets(items);
+                }
+                continue;
+            }
+            served += targetsForType(type, *data);
+        }
+    }
+    return served;
+}
+
+}  // namespace X11TargetMapping
