@@ -327,7 +327,7 @@ Result<QSet<QString>> appliedMigrations(sqlite3* db) {
         if (!*stepped) {
             return applied;
         }
-        applied.insert(statement->text(0));
+        applied.insert(statement->text("identifier"));
     }
 }
 
