@@ -328,6 +328,9 @@ Result<QSet<QString>> appliedMigrations(sqlite3* db) {
             return applied;
         }
         applied.insert(statement->text("identifier"));
+        if (auto status = statement->readStatus(); !status) {
+            return std::unexpected(status.error());
+        }
     }
 }
 
