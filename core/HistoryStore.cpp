@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -328,7 +327,10 @@ Result<QSet<QString>> appliedMigrations(sqlite3* db) {
         if (!*stepped) {
             return applied;
         }
-        applied.insert(statement->text(0));
+        applied.insert(statement->text("identifier"));
+        if (auto status = statement->readStatus(); !status) {
+            return std::unexpected(status.error());
+        }
     }
 }
 
@@ -386,22 +388,22 @@ void createPrivateFile(const QString& path) {
 // they are.
 Result<void> createPrivateFolder(const QString& folder) {
     const QString clean = QDir::cleanPath(folder);
-    qsizetype from = 1;
-    for (;;) {
+    for (qsizetype from = 1;;) {
         const qsizetype slash = clean.indexOf(QLatin1Char('/'), from);
         const QString prefix = slash < 0 ? clean : clean.left(slash);
         const QByteArray name = QFile::encodeName(prefix);
-        if (::mkdir(name.constData(), S_IRWXU) != 0) {
-            const int error = errno;
-            struct stat status {};
-            if (error != EEXIST || ::stat(name.constData(), &status) != 0 ||
-                !S_ISDIR(status.st_mode)) {
-                const int code = error == EEXIST ? ENOTDIR : error;
-                return std::unexpected(
-                    Error(QStringLiteral("cannot create the folder %1: %2")
-                              .arg(prefix, QString::fromLocal8Bit(std::strerror(code))),
-                          code));
-            }
+        struct stat status {};
+        int failure = 0;
+        if (::stat(name.constData(), &status) == 0) {
+            failure = S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+        } else if (errno != ENOENT ||
+                   (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)) {
+            failure = errno;
+        }
+        if (failure != 0) {
+            return std::unexpected(Error(QStringLiteral("cannot create the folder %1: %2")
+                                             .arg(prefix, qt_error_string(failure)),
+                                         failure));
         }
         if (slash < 0) {
             return {};
@@ -418,7 +420,11 @@ Result<sqlite3*> openConnection(const QByteArray& name, int flags) {
         sqlite3_close_v2(db);
         return std::unexpected(error);
     }
-    auto ready = SqliteStatement::execute(db, "PRAGMA foreign_keys = ON");
+    // Search reads every row, and the text recognised in an image lies behind its
+    // thumbnail; mapping the file (up to 256 MiB) spares those reads a copy of every page.
+    auto ready = SqliteStatement::execute(db,
+                                          "PRAGMA foreign_keys = ON;\n"
+                                          "PRAGMA mmap_size = 268435456;\n");
     if (ready) {
         ready = migrate(db);
     }
@@ -569,16 +575,19 @@ Result<QList<ClipItem>> HistoryStore::search(const QString& query, int64_t limit
         return recentItems(db_, limit);
     }
     const QString pattern = likePattern(trimmed);
-    return queryItems(db_,
-                      "SELECT * FROM items WHERE title LIKE ? ESCAPE '\\' OR text LIKE ? "
-                      "ESCAPE '\\' OR ocr_text LIKE ? ESCAPE '\\' "
-                      "ORDER BY pinned DESC, pin_order ASC, created_at DESC LIMIT ?",
-                      [&](SqliteStatement& s) {
-                          s.bind(1, pattern);
-                          s.bind(2, pattern);
-                          s.bind(3, pattern);
-                          s.bind(4, limit);
-                      });
+    // LIKE has to look at every row, so the rows are read in table order and only the
+    // matches sorted; walking the index on `pinned` instead costs a lookup per row.
+    return queryItems(
+        db_,
+        "SELECT * FROM items NOT INDEXED WHERE title LIKE ? ESCAPE '\\' OR text LIKE ? "
+        "ESCAPE '\\' OR ocr_text LIKE ? ESCAPE '\\' "
+        "ORDER BY pinned DESC, pin_order ASC, created_at DESC LIMIT ?",
+        [&](SqliteStatement& s) {
+            s.bind(1, pattern);
+            s.bind(2, pattern);
+            s.bind(3, pattern);
+            s.bind(4, limit);
+        });
 }
 
 Result<std::optional<ClipItem>> HistoryStore::item(int64_t id) {

@@ -65,8 +65,9 @@ void SqliteStatement::bind(int index, int64_t value) {
 void SqliteStatement::bind(int index, const QString& value) {
     bound_.push_back(value.toUtf8());
     const QByteArray& utf8 = bound_.back();
+    // An empty text is bound explicitly: a null data pointer would bind NULL instead.
     keepBindFailure(
-        sqlite3_bind_text64(statement_, index, utf8.constData(),
+        sqlite3_bind_text64(statement_, index, utf8.isEmpty() ? "" : utf8.constData(),
                             static_cast<sqlite3_uint64>(utf8.size()), SQLITE_STATIC, SQLITE_UTF8),
         {});
 }

@@ -22,7 +22,7 @@ TEST(DatabaseTimeTest, TextIsFixedWidthUtcToTheMillisecond) {
         const auto parsed = DatabaseTime::fromText(QString::fromLatin1(c.text));
         ASSERT_TRUE(parsed);
         EXPECT_EQ(*parsed, c.time);
-        EXPECT_EQ(parsed->timeSpec(), Qt::UTC);
+        EXPECT_TRUE(parsed->toString(Qt::ISODateWithMs).endsWith(QLatin1Char('Z')));
     }
     EXPECT_LT(DatabaseTime::toText(QDateTime::fromMSecsSinceEpoch(999, Qt::UTC)),
               DatabaseTime::toText(QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC)));

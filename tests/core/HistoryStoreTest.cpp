@@ -463,7 +463,7 @@ TEST_P(HistoryStoreTest, TimestampsKeepExactlyTheirMilliseconds) {
         ASSERT_TRUE(readBack);
         EXPECT_EQ(readBack->createdAt.toMSecsSinceEpoch(), time.toMSecsSinceEpoch());
         EXPECT_EQ(readBack->lastUsedAt.toMSecsSinceEpoch(), time.toMSecsSinceEpoch());
-        EXPECT_EQ(readBack->createdAt.timeSpec(), Qt::UTC);
+        EXPECT_TRUE(readBack->createdAt.toString(Qt::ISODateWithMs).endsWith(QLatin1Char('Z')));
     }
 }
 
