@@ -37,6 +37,15 @@ QByteArray formatLine(qint64 msecsSinceEpoch, const QString& message) {
     return line;
 }
 
+QString quotedList(const QStringList& items) {
+    QStringList quoted;
+    for (QString item : items) {
+        item.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        quoted << u'"' + item + u'"';
+    }
+    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+}
+
 void detail::writeLine(const QString& message) {
     const QByteArray line = formatLine(QDateTime::currentMSecsSinceEpoch(), message);
     // One write call keeps the line whole; a short write (a full pipe) finishes the rest.

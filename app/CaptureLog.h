@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <concepts>
 #include <type_traits>
@@ -37,6 +38,10 @@ bool isDebugRun();
 
 // "[" + the local time of `msecsSinceEpoch` as HH:mm:ss.zzz + "] " + `message` + "\n".
 QByteArray formatLine(qint64 msecsSinceEpoch, const QString& message);
+
+// `items` as the trace writes lists: ["a", "b"], each quoted, with '"' and '\' escaped by a
+// backslash.
+QString quotedList(const QStringList& items);
 
 // Traces the message that `message()` builds. When the trace is off this costs one flag
 // test: `message` is never called.

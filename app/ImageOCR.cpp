@@ -15,13 +15,11 @@ namespace {
 
 // The clip's type identifiers in blob order, as a bracketed list of quoted strings.
 QString quotedTypes(const QList<ContentBlob>& blobs) {
-    QStringList quoted;
+    QStringList types;
     for (const ContentBlob& blob : blobs) {
-        QString type = blob.type;
-        type.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-        quoted << u'"' + type + u'"';
+        types << blob.type;
     }
-    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+    return CaptureLog::quotedList(types);
 }
 
 const ContentBlob* imageBlob(const QList<ContentBlob>& blobs) {

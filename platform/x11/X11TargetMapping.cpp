@@ -54,6 +54,31 @@ const QSet<QByteArray>& mappedTargetNames() {
     return names;
 }
 
+// Whether `offered` holds an image under one of the mapped image targets.
+bool offersMappedImage(const QList<QByteArray>& offered) {
+    for (const ImageTarget& image : imageTargets()) {
+        if (offered.contains(image.target)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A bitmap image target that no stored type is read from (image/bmp,
+// image/x-portable-pixmap, image/webp, ...): toolkits offer these as conversions of the one
+// image they hold. A vector drawing (SVG) is the source of the bitmap, not a conversion.
+bool isImageConversionTarget(const QByteArray& target) {
+    if (!target.startsWith("image/") || target.contains("svg")) {
+        return false;
+    }
+    for (const ImageTarget& image : imageTargets()) {
+        if (image.target == target) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isTextTarget(const QByteArray& target) {
     return kTextTargets.contains(target) || kTextAliases.contains(target);
 }
@@ -178,6 +203,9 @@ bool isMetaTarget(const QByteArray& target) {
 
 PasteboardContents contentsFor(const QList<QByteArray>& targets, const Fetch& fetch) {
     const QList<QByteArray> offered = withoutDuplicates(targets);
+    // Stored raw, the uncompressed conversions of a large screenshot would be many times the
+    // size of the image itself and push the copy past the size cap.
+    const bool skipImageConversions = offersMappedImage(offered);
     QList<PasteboardItem> items(1);
     bool textDone = false;
     bool rtfDone = false;
@@ -196,6 +224,8 @@ PasteboardContents contentsFor(const QList<QByteArray>& targets, const Fetch& fe
         } else if (target == kUriListTarget) {
             addUris(fetch(target), items);
         } else if (target == kGnomeCopiedFilesTarget && offered.contains(kUriListTarget)) {
+            continue;
+        } else if (skipImageConversions && isImageConversionTarget(target)) {
             continue;
         } else if (target == kPasswordHintTarget) {
             if (isSecretHint(fetch(target))) {
