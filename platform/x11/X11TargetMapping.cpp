@@ -64,10 +64,16 @@ bool offersMappedImage(const QList<QByteArray>& offered) {
     return false;
 }
 
-// A bitmap image target that no stored type is read from (image/bmp,
-// image/x-portable-pixmap, image/webp, ...): toolkits offer these as conversions of the one
-// image they hold. A vector drawing (SVG) is the source of the bitmap, not a conversion.
+// A bitmap image target that no stored type is read from: toolkits offer the one image
+// they hold in many converted forms (image/bmp, image/x-portable-pixmap, image/webp, ...),
+// Qt also as its own application/x-qt-image (PNG again) and as the ICCCM PIXMAP and BITMAP
+// targets (PPM and PBM bytes). A vector drawing (SVG) is the source of the bitmap, not a
+// conversion of it.
 bool isImageConversionTarget(const QByteArray& target) {
+    static const QSet<QByteArray> otherImageTargets{"application/x-qt-image", "PIXMAP", "BITMAP"};
+    if (otherImageTargets.contains(target)) {
+        return true;
+    }
     if (!target.startsWith("image/") || target.contains("svg")) {
         return false;
     }

@@ -17,8 +17,9 @@
 //       COMPOUND_TEXT are further names of the same text, never read or kept
 //   text/html -> public.html;  text/rtf, application/rtf -> public.rtf (first that gives data)
 //   image/png, image/jpeg, image/tiff, image/heic -> public.png, .jpeg, .tiff, .heic
-//   any other image/* target but SVG -> nothing when one of those four is offered too (a
-//       conversion of the same image, such as image/bmp); kept raw otherwise
+//   any other image/* target but SVG, and Qt's application/x-qt-image, PIXMAP and BITMAP ->
+//       nothing when one of those four is offered too (conversions of the same image, such
+//       as image/bmp); kept raw otherwise
 //   text/uri-list -> one item per URI: public.file-url for file: URIs, public.url otherwise
 //   x-special/gnome-copied-files -> nothing when text/uri-list is offered too
 //   x-kde-passwordManagerHint = "secret" -> org.nspasteboard.ConcealedType, declared only
