@@ -28,7 +28,9 @@ public:
         bool isNew = false;
     };
 
-    // Opens or creates the database at `path` (file mode 0600) and migrates it.
+    // Opens or creates the database at `path` and migrates it. A new file is created with
+    // mode 0600; an existing one keeps its mode. A file that is not a database fails with
+    // SQLite's error and is left untouched.
     static Result<std::unique_ptr<HistoryStore>> open(const QString& path);
 
     // The same store on a private in-memory database.
@@ -66,6 +68,7 @@ public:
 
     Result<void> setOCRText(int64_t id, const std::optional<QString>& text);
     Result<void> touch(int64_t id);  // last-used becomes now
+    Result<void> touch(int64_t id, const QDateTime& now);
     // Pinning puts the entry at the end of the pinned order, also when already pinned.
     Result<void> setPinned(int64_t id, bool pinned);
     Result<void> remove(int64_t id);  // no error for an unknown id

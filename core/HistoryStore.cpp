@@ -1,0 +1,745 @@
+#include "core/HistoryStore.h"
+
+#include "core/ClipContentRow.h"
+#include "core/SqliteStatement.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <limits>
+
+namespace {
+
+struct Migration {
+    const char* identifier;
+    const char* sql;
+};
+
+// The schema, built step by step. A migration never changes once released: a new one is
+// appended instead.
+constexpr std::array<Migration, 3> kMigrations{{
+    {"v1",
+     "CREATE TABLE items (\n"
+     "    id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+     "    created_at DATETIME NOT NULL,\n"
+     "    last_used_at DATETIME NOT NULL,\n"
+     "    title TEXT NOT NULL,\n"
+     "    kind TEXT NOT NULL,\n"
+     "    text TEXT,\n"
+     "    source_bundle_id TEXT,\n"
+     "    pinned BOOLEAN NOT NULL DEFAULT 0,\n"
+     "    pin_order INTEGER,\n"
+     "    hash TEXT NOT NULL UNIQUE,\n"
+     "    byte_size INTEGER NOT NULL,\n"
+     "    thumbnail BLOB\n"
+     ");\n"
+     "CREATE INDEX items_on_created_at ON items(created_at);\n"
+     "CREATE INDEX items_on_pinned ON items(pinned);\n"
+     "CREATE TABLE contents (\n"
+     "    item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,\n"
+     "    item_index INTEGER NOT NULL DEFAULT 0,\n"
+     "    type TEXT NOT NULL,\n"
+     "    data BLOB NOT NULL\n"
+     ");\n"
+     "CREATE INDEX contents_on_item_id ON contents(item_id);\n"},
+    {"v2",
+     "ALTER TABLE items ADD COLUMN subtitle TEXT NOT NULL DEFAULT '';\n"
+     "ALTER TABLE items ADD COLUMN pixel_width INTEGER;\n"
+     "ALTER TABLE items ADD COLUMN pixel_height INTEGER;\n"
+     "ALTER TABLE items ADD COLUMN file_count INTEGER NOT NULL DEFAULT 0;\n"},
+    {"v3",
+     "DELETE FROM contents WHERE item_id NOT IN (SELECT id FROM items);\n"
+     "ALTER TABLE items ADD COLUMN ocr_text TEXT;\n"},
+}};
+
+constexpr const char* kInsertItem =
+    "INSERT INTO items (id, created_at, last_used_at, title, subtitle, kind, text, ocr_text, "
+    "source_bundle_id, pinned, pin_order, hash, byte_size, thumbnail, pixel_width, "
+    "pixel_height, file_count) VALUES (:id, :created_at, :last_used_at, :title, :subtitle, "
+    ":kind, :text, :ocr_text, :source_bundle_id, :pinned, :pin_order, :hash, :byte_size, "
+    ":thumbnail, :pixel_width, :pixel_height, :file_count)";
+
+constexpr const char* kUpdateItem =
+    "UPDATE items SET created_at = :created_at, last_used_at = :last_used_at, title = :title, "
+    "subtitle = :subtitle, kind = :kind, text = :text, ocr_text = :ocr_text, "
+    "source_bundle_id = :source_bundle_id, pinned = :pinned, pin_order = :pin_order, "
+    "hash = :hash, byte_size = :byte_size, thumbnail = :thumbnail, "
+    "pixel_width = :pixel_width, pixel_height = :pixel_height, file_count = :file_count "
+    "WHERE id = :id";
+
+constexpr const char* kRecent = "SELECT * FROM items ORDER BY created_at DESC, id DESC LIMIT ?";
+
+constexpr const char* kMaxPinOrder = "SELECT MAX(pin_order) FROM items WHERE pinned = 1";
+
+constexpr const char* kCountRule =
+    "DELETE FROM items WHERE pinned = 0 AND id NOT IN (\n"
+    "    SELECT id FROM items WHERE pinned = 0\n"
+    "    ORDER BY created_at DESC, id DESC LIMIT ?\n"
+    ")";
+
+// Stored times lie between the years 1 and 9999; no age limit longer than that span can
+// reach one, and a shorter one keeps the cutoff arithmetic far from overflow.
+constexpr int64_t kDaysSpannedByStoredTimes = 3'652'059;
+
+constexpr int64_t kSecondsPerDay = 86'400;
+
+// Runs `body` as one write transaction: committed when it succeeds, rolled back when it
+// or the commit fails. IMMEDIATE takes the write lock first, so a database locked by
+// another connection fails before any work is done.
+template <typename Body>
+auto inTransaction(sqlite3* db, Body&& body) -> decltype(body()) {
+    if (auto begun = SqliteStatement::execute(db, "BEGIN IMMEDIATE"); !begun) {
+        return std::unexpected(begun.error());
+    }
+    auto result = body();
+    if (result) {
+        auto committed = SqliteStatement::execute(db, "COMMIT");
+        if (committed) {
+            return result;
+        }
+        result = std::unexpected(committed.error());
+    }
+    if (!sqlite3_get_autocommit(db)) {
+        // The body's error is the one to report; a failed rollback leaves SQLite's own.
+        (void)SqliteStatement::execute(db, "ROLLBACK");
+    }
+    return result;
+}
+
+void bindItem(SqliteStatement& statement, const ClipItem& item) {
+    statement.bind(":id", item.id);
+    statement.bind(":created_at", item.createdAt);
+    statement.bind(":last_used_at", item.lastUsedAt);
+    statement.bind(":title", item.title);
+    statement.bind(":subtitle", item.subtitle);
+    statement.bind(":kind", ClipKinds::rawValue(item.kind));
+    statement.bind(":text", item.text);
+    statement.bind(":ocr_text", item.ocrText);
+    statement.bind(":source_bundle_id", item.sourceBundleId);
+    statement.bind(":pinned", int64_t{item.pinned ? 1 : 0});
+    statement.bind(":pin_order", item.pinOrder);
+    statement.bind(":hash", item.hash);
+    statement.bind(":byte_size", item.byteSize);
+    statement.bind(":thumbnail", item.thumbnail);
+    statement.bind(":pixel_width", item.pixelWidth);
+    statement.bind(":pixel_height", item.pixelHeight);
+    statement.bind(":file_count", item.fileCount);
+}
+
+Result<ClipItem> readItem(const SqliteStatement& row) {
+    ClipItem item;
+    item.id = row.integer("id");
+    item.createdAt = row.timestamp("created_at");
+    item.lastUsedAt = row.timestamp("last_used_at");
+    item.title = row.text("title");
+    item.subtitle = row.text("subtitle");
+    const QString kindName = row.text("kind");
+    item.text = row.optionalText("text");
+    item.ocrText = row.optionalText("ocr_text");
+    item.sourceBundleId = row.optionalText("source_bundle_id");
+    item.pinned = row.integer("pinned") != 0;
+    item.pinOrder = row.optionalInteger("pin_order");
+    item.hash = row.text("hash");
+    item.byteSize = row.integer("byte_size");
+    item.thumbnail = row.optionalBlob("thumbnail");
+    item.pixelWidth = row.optionalInteger("pixel_width");
+    item.pixelHeight = row.optionalInteger("pixel_height");
+    item.fileCount = row.integer("file_count");
+    if (auto status = row.readStatus(); !status) {
+        return std::unexpected(status.error());
+    }
+    const auto kind = ClipKinds::fromRawValue(kindName);
+    if (!kind) {
+        return std::unexpected(
+            Error(QStringLiteral("unknown kind \"%1\" in entry %2").arg(kindName).arg(*item.id),
+                  SQLITE_MISMATCH));
+    }
+    item.kind = *kind;
+    return item;
+}
+
+// Runs the query `sql` with the parameters that `bind` sets and reads every row as an entry.
+template <typename Bind>
+Result<QList<ClipItem>> queryItems(sqlite3* db, const char* sql, Bind&& bind) {
+    auto statement = SqliteStatement::prepare(db, sql);
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    bind(*statement);
+    QList<ClipItem> items;
+    for (;;) {
+        auto stepped = statement->step();
+        if (!stepped) {
+            return std::unexpected(stepped.error());
+        }
+        if (!*stepped) {
+            return items;
+        }
+        auto item = readItem(*statement);
+        if (!item) {
+            return std::unexpected(item.error());
+        }
+        items.append(std::move(*item));
+    }
+}
+
+// Runs the write statement `sql` with the parameters that `bind` sets; returns the number
+// of rows it changed (rows removed by a cascade do not count).
+template <typename Bind>
+Result<int64_t> change(sqlite3* db, const char* sql, Bind&& bind) {
+    auto statement = SqliteStatement::prepare(db, sql);
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    bind(*statement);
+    if (auto ran = statement->run(); !ran) {
+        return std::unexpected(ran.error());
+    }
+    return sqlite3_changes64(db);
+}
+
+// Runs the write statement `sql` with the parameters that `bind` sets.
+template <typename Bind>
+Result<void> run(sqlite3* db, const char* sql, Bind&& bind) {
+    auto changed = change(db, sql, std::forward<Bind>(bind));
+    if (!changed) {
+        return std::unexpected(changed.error());
+    }
+    return {};
+}
+
+Result<QList<ClipItem>> recentItems(sqlite3* db, int64_t limit) {
+    return queryItems(db, kRecent, [&](SqliteStatement& s) { s.bind(1, limit); });
+}
+
+Result<std::optional<ClipItem>> itemWithHash(sqlite3* db, const QString& hash) {
+    auto found = queryItems(db, "SELECT * FROM items WHERE hash = ?",
+                            [&](SqliteStatement& s) { s.bind(1, hash); });
+    if (!found) {
+        return std::unexpected(found.error());
+    }
+    if (found->isEmpty()) {
+        return std::nullopt;
+    }
+    return found->first();
+}
+
+Result<void> updateItem(sqlite3* db, const ClipItem& item) {
+    return run(db, kUpdateItem, [&](SqliteStatement& s) { bindItem(s, item); });
+}
+
+// Inserts `item` (under its own id when it has one) and one "contents" row per blob, in
+// list order; returns the entry with the id it was stored under.
+Result<ClipItem> insertItem(sqlite3* db, const ClipItem& item, const QList<ContentBlob>& contents) {
+    auto inserted = change(db, kInsertItem, [&](SqliteStatement& s) { bindItem(s, item); });
+    if (!inserted) {
+        return std::unexpected(inserted.error());
+    }
+    ClipItem stored = item;
+    stored.id = sqlite3_last_insert_rowid(db);
+    auto statement = SqliteStatement::prepare(
+        db, "INSERT INTO contents (item_id, item_index, type, data) VALUES (?, ?, ?, ?)");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    for (const ContentBlob& blob : contents) {
+        const ClipContentRow row(*stored.id, blob);
+        statement->reset();
+        statement->bind(1, row.itemId);
+        statement->bind(2, row.itemIndex);
+        statement->bind(3, row.type);
+        statement->bind(4, row.data);
+        if (auto ran = statement->run(); !ran) {
+            return std::unexpected(ran.error());
+        }
+    }
+    return stored;
+}
+
+// The pin order that puts an entry after every pinned one.
+Result<int64_t> nextPinOrder(sqlite3* db) {
+    auto statement = SqliteStatement::prepare(db, kMaxPinOrder);
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    auto stepped = statement->step();
+    if (!stepped) {
+        return std::unexpected(stepped.error());
+    }
+    const int64_t maximum = *stepped ? statement->optionalInteger(0).value_or(0) : 0;
+    return maximum + 1;
+}
+
+// The cutoff of the age rule, or none when the policy sets no age limit or no stored time
+// can lie before the cutoff.
+std::optional<QDateTime> ageCutoff(const RetentionPolicy& policy, const QDateTime& now) {
+    if (!policy.maxAgeDays || *policy.maxAgeDays < 1 ||
+        *policy.maxAgeDays > kDaysSpannedByStoredTimes) {
+        return std::nullopt;
+    }
+    const QDateTime cutoff = now.addSecs(-*policy.maxAgeDays * kSecondsPerDay);
+    if (cutoff.isValid() && cutoff.toUTC().date().year() < 1) {
+        return std::nullopt;
+    }
+    return cutoff;  // an invalid `now` gives an invalid cutoff, which fails when bound
+}
+
+QString likePattern(const QString& query) {
+    QString escaped = query;
+    escaped.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    escaped.replace(QLatin1String("%"), QLatin1String("\\%"));
+    escaped.replace(QLatin1String("_"), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+Result<QSet<QString>> appliedMigrations(sqlite3* db) {
+    // Also the first read of the file, where SQLite finds out whether it is a database.
+    auto table = SqliteStatement::prepare(
+        db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?");
+    if (!table) {
+        return std::unexpected(table.error());
+    }
+    table->bind(1, QStringLiteral("schema_migrations"));
+    auto exists = table->step();
+    if (!exists) {
+        return std::unexpected(exists.error());
+    }
+    QSet<QString> applied;
+    if (!*exists) {
+        return applied;
+    }
+    auto statement = SqliteStatement::prepare(db, "SELECT identifier FROM schema_migrations");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    for (;;) {
+        auto stepped = statement->step();
+        if (!stepped) {
+            return std::unexpected(stepped.error());
+        }
+        if (!*stepped) {
+            return applied;
+        }
+        applied.insert(statement->text(0));
+    }
+}
+
+// Runs `migration` and records it, unless another connection recorded it meanwhile.
+Result<void> runMigration(sqlite3* db, const Migration& migration) {
+    auto created = SqliteStatement::execute(
+        db, "CREATE TABLE IF NOT EXISTS schema_migrations (identifier TEXT NOT NULL PRIMARY KEY)");
+    if (!created) {
+        return created;
+    }
+    auto recorded =
+        change(db, "INSERT OR IGNORE INTO schema_migrations (identifier) VALUES (?)",
+               [&](SqliteStatement& s) { s.bind(1, QString::fromLatin1(migration.identifier)); });
+    if (!recorded) {
+        return std::unexpected(recorded.error());
+    }
+    if (*recorded == 0) {
+        return {};
+    }
+    return SqliteStatement::execute(db, migration.sql);
+}
+
+Result<void> migrate(sqlite3* db) {
+    auto applied = appliedMigrations(db);
+    if (!applied) {
+        return std::unexpected(applied.error());
+    }
+    for (const Migration& migration : kMigrations) {
+        if (applied->contains(QString::fromLatin1(migration.identifier))) {
+            continue;
+        }
+        auto ran = inTransaction(db, [&] { return runMigration(db, migration); });
+        if (!ran) {
+            return ran;
+        }
+    }
+    return {};
+}
+
+// Creates the file at `path` with mode 0600 when nothing is there yet, so that SQLite
+// (which creates files 0644) finds it; an existing file is left exactly as it is. Any
+// failure is left for SQLite to meet and report when it opens the path.
+void createPrivateFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        return;
+    }
+    (void)::fchmod(fd, S_IRUSR | S_IWUSR);  // the exact mode, whatever the umask
+    ::close(fd);
+}
+
+// Creates `folder` and any missing parents with mode 0700; existing folders are kept as
+// they are.
+Result<void> createPrivateFolder(const QString& folder) {
+    const QString clean = QDir::cleanPath(folder);
+    for (qsizetype from = 1;;) {
+        const qsizetype slash = clean.indexOf(QLatin1Char('/'), from);
+        const QString prefix = slash < 0 ? clean : clean.left(slash);
+        const QByteArray name = QFile::encodeName(prefix);
+        struct stat status {};
+        int failure = 0;
+        if (::stat(name.constData(), &status) == 0) {
+            failure = S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+        } else if (errno != ENOENT ||
+                   (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)) {
+            failure = errno;
+        }
+        if (failure != 0) {
+            return std::unexpected(Error(QStringLiteral("cannot create the folder %1: %2")
+                                             .arg(prefix, qt_error_string(failure)),
+                                         failure));
+        }
+        if (slash < 0) {
+            return {};
+        }
+        from = slash + 1;
+    }
+}
+
+Result<sqlite3*> openConnection(const QByteArray& name, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        Error error = db ? SqliteStatement::lastError(db)
+                         : Error(QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)), SQLITE_NOMEM);
+        sqlite3_close_v2(db);
+        return std::unexpected(error);
+    }
+    // Search reads every row, and the text recognised in an image lies behind its
+    // thumbnail; mapping the file (up to 256 MiB) spares those reads a copy of every page.
+    auto ready = SqliteStatement::execute(db,
+                                          "PRAGMA foreign_keys = ON;\n"
+                                          "PRAGMA mmap_size = 268435456;\n");
+    if (ready) {
+        ready = migrate(db);
+    }
+    if (!ready) {
+        sqlite3_close_v2(db);
+        return std::unexpected(ready.error());
+    }
+    return db;
+}
+
+}  // namespace
+
+HistoryStore::HistoryStore(sqlite3* db) : db_(db) {}
+
+HistoryStore::~HistoryStore() {
+    sqlite3_close_v2(db_);
+}
+
+Result<std::unique_ptr<HistoryStore>> HistoryStore::open(const QString& path) {
+    createPrivateFile(path);
+    auto db = openConnection(QFile::encodeName(path),
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    if (!db) {
+        return std::unexpected(db.error());
+    }
+    return std::unique_ptr<HistoryStore>(new HistoryStore(*db));
+}
+
+Result<std::unique_ptr<HistoryStore>> HistoryStore::inMemory() {
+    auto db = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                             SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX);
+    if (!db) {
+        return std::unexpected(db.error());
+    }
+    return std::unique_ptr<HistoryStore>(new HistoryStore(*db));
+}
+
+Result<QString> HistoryStore::databaseURL() {
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome)) {
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    }
+    const QString folder = QDir::cleanPath(dataHome + QStringLiteral("/Brimwell"));
+    if (auto created = createPrivateFolder(folder); !created) {
+        return std::unexpected(created.error());
+    }
+    return folder + QStringLiteral("/history.sqlite");
+}
+
+Result<HistoryStore::RecordResult> HistoryStore::recordDetailed(
+    const ClipItem& item, const QList<ContentBlob>& contents) {
+    std::lock_guard lock(mutex_);
+    return inTransaction(db_, [&]() -> Result<RecordResult> {
+        auto found = itemWithHash(db_, item.hash);
+        if (!found) {
+            return std::unexpected(found.error());
+        }
+        if (!*found) {
+            auto inserted = insertItem(db_, item, contents);
+            if (!inserted) {
+                return std::unexpected(inserted.error());
+            }
+            return RecordResult{*inserted, true};
+        }
+        ClipItem stored = **found;
+        stored.createdAt = item.createdAt;
+        stored.lastUsedAt = item.createdAt;
+        if (item.sourceBundleId) {
+            stored.sourceBundleId = item.sourceBundleId;
+        }
+        if (auto updated = updateItem(db_, stored); !updated) {
+            return std::unexpected(updated.error());
+        }
+        return RecordResult{stored, false};
+    });
+}
+
+Result<ClipItem> HistoryStore::record(const ClipItem& item, const QList<ContentBlob>& contents) {
+    auto recorded = recordDetailed(item, contents);
+    if (!recorded) {
+        return std::unexpected(recorded.error());
+    }
+    return recorded->item;
+}
+
+Result<bool> HistoryStore::merge(const ClipItem& item, const QList<ContentBlob>& contents) {
+    std::lock_guard lock(mutex_);
+    return inTransaction(db_, [&]() -> Result<bool> {
+        auto found = itemWithHash(db_, item.hash);
+        if (!found) {
+            return std::unexpected(found.error());
+        }
+        if (!*found) {
+            ClipItem incoming = item;
+            incoming.id.reset();
+            auto inserted = insertItem(db_, incoming, contents);
+            if (!inserted) {
+                return std::unexpected(inserted.error());
+            }
+            return true;
+        }
+        ClipItem stored = **found;
+        bool changed = false;
+        if (item.createdAt > stored.createdAt) {
+            stored.createdAt = item.createdAt;
+            stored.lastUsedAt = std::max(stored.lastUsedAt, item.createdAt);
+            changed = true;
+        }
+        if (item.pinned && !stored.pinned) {
+            auto order = nextPinOrder(db_);
+            if (!order) {
+                return std::unexpected(order.error());
+            }
+            stored.pinned = true;
+            stored.pinOrder = *order;
+            changed = true;
+        }
+        if (!changed) {
+            return false;
+        }
+        if (auto updated = updateItem(db_, stored); !updated) {
+            return std::unexpected(updated.error());
+        }
+        return true;
+    });
+}
+
+Result<QList<ClipItem>> HistoryStore::recent(int64_t limit) {
+    std::lock_guard lock(mutex_);
+    return recentItems(db_, limit);
+}
+
+Result<QList<ClipItem>> HistoryStore::allItems() {
+    std::lock_guard lock(mutex_);
+    return recentItems(db_, std::numeric_limits<int64_t>::max());
+}
+
+Result<QList<ClipItem>> HistoryStore::pinned() {
+    std::lock_guard lock(mutex_);
+    return queryItems(db_, "SELECT * FROM items WHERE pinned = 1 ORDER BY pin_order ASC, id ASC",
+                      [](SqliteStatement&) {});
+}
+
+Result<QList<ClipItem>> HistoryStore::search(const QString& query, int64_t limit) {
+    std::lock_guard lock(mutex_);
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty()) {
+        return recentItems(db_, limit);
+    }
+    const QString pattern = likePattern(trimmed);
+    // LIKE has to look at every row, so the rows are read in table order and only the
+    // matches sorted; walking the index on `pinned` instead costs a lookup per row.
+    return queryItems(
+        db_,
+        "SELECT * FROM items NOT INDEXED WHERE title LIKE ? ESCAPE '\\' OR text LIKE ? "
+        "ESCAPE '\\' OR ocr_text LIKE ? ESCAPE '\\' "
+        "ORDER BY pinned DESC, pin_order ASC, created_at DESC LIMIT ?",
+        [&](SqliteStatement& s) {
+            s.bind(1, pattern);
+            s.bind(2, pattern);
+            s.bind(3, pattern);
+            s.bind(4, limit);
+        });
+}
+
+Result<std::optional<ClipItem>> HistoryStore::item(int64_t id) {
+    std::lock_guard lock(mutex_);
+    auto found = queryItems(db_, "SELECT * FROM items WHERE id = ?",
+                            [&](SqliteStatement& s) { s.bind(1, id); });
+    if (!found) {
+        return std::unexpected(found.error());
+    }
+    if (found->isEmpty()) {
+        return std::nullopt;
+    }
+    return found->first();
+}
+
+Result<QList<ContentBlob>> HistoryStore::contents(int64_t id) {
+    std::lock_guard lock(mutex_);
+    auto statement =
+        SqliteStatement::prepare(db_, "SELECT * FROM contents WHERE item_id = ? ORDER BY rowid");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    statement->bind(1, id);
+    QList<ContentBlob> blobs;
+    for (;;) {
+        auto stepped = statement->step();
+        if (!stepped) {
+            return std::unexpected(stepped.error());
+        }
+        if (!*stepped) {
+            return blobs;
+        }
+        const ClipContentRow row(statement->integer("item_id"), statement->integer("item_index"),
+                                 statement->text("type"), statement->blob("data"));
+        if (auto status = statement->readStatus(); !status) {
+            return std::unexpected(status.error());
+        }
+        blobs.append(row.blob());
+    }
+}
+
+Result<QStringList> HistoryStore::contentTypes(int64_t id) {
+    std::lock_guard lock(mutex_);
+    auto statement =
+        SqliteStatement::prepare(db_, "SELECT type FROM contents WHERE item_id = ? ORDER BY rowid");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    statement->bind(1, id);
+    QStringList types;
+    for (;;) {
+        auto stepped = statement->step();
+        if (!stepped) {
+            return std::unexpected(stepped.error());
+        }
+        if (!*stepped) {
+            return types;
+        }
+        types.append(statement->text("type"));
+        if (auto status = statement->readStatus(); !status) {
+            return std::unexpected(status.error());
+        }
+    }
+}
+
+Result<int64_t> HistoryStore::count() {
+    std::lock_guard lock(mutex_);
+    auto statement = SqliteStatement::prepare(db_, "SELECT COUNT(*) FROM items");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    auto stepped = statement->step();
+    if (!stepped) {
+        return std::unexpected(stepped.error());
+    }
+    return statement->integer(0);
+}
+
+Result<void> HistoryStore::setOCRText(int64_t id, const std::optional<QString>& text) {
+    std::lock_guard lock(mutex_);
+    return inTransaction(db_, [&] {
+        return run(db_, "UPDATE items SET ocr_text = ? WHERE id = ?", [&](SqliteStatement& s) {
+            s.bind(1, text);
+            s.bind(2, id);
+        });
+    });
+}
+
+Result<void> HistoryStore::touch(int64_t id) {
+    return touch(id, QDateTime::currentDateTimeUtc());
+}
+
+Result<void> HistoryStore::touch(int64_t id, const QDateTime& now) {
+    std::lock_guard lock(mutex_);
+    return inTransaction(db_, [&] {
+        return run(db_, "UPDATE items SET last_used_at = ? WHERE id = ?", [&](SqliteStatement& s) {
+            s.bind(1, now);
+            s.bind(2, id);
+        });
+    });
+}
+
+Result<void> HistoryStore::setPinned(int64_t id, bool pinned) {
+    std::lock_guard lock(mutex_);
+    return inTransaction(db_, [&]() -> Result<void> {
+        if (!pinned) {
+            return run(db_, "UPDATE items SET pinned = 0, pin_order = NULL WHERE id = ?",
+                       [&](SqliteStatement& s) { s.bind(1, id); });
+        }
+        auto order = nextPinOrder(db_);
+        if (!order) {
+            return std::unexpected(order.error());
+        }
+        return run(db_, "UPDATE items SET pinned = 1, pin_order = ? WHERE id = ?",
+                   [&](SqliteStatement& s) {
+                       s.bind(1, *order);
+                       s.bind(2, id);
+                   });
+    });
+}
+
+Result<void> HistoryStore::remove(int64_t id) {
+    std::lock_guard lock(mutex_);
+    return inTransaction(db_, [&] {
+        return run(db_, "DELETE FROM items WHERE id = ?",
+                   [&](SqliteStatement& s) { s.bind(1, id); });
+    });
+}
+
+Result<void> HistoryStore::clear(bool keepPinned) {
+    std::lock_guard lock(mutex_);
+    return inTransaction(db_, [&] {
+        return run(db_, keepPinned ? "DELETE FROM items WHERE pinned = 0" : "DELETE FROM items",
+                   [](SqliteStatement&) {});
+    });
+}
+
+Result<int64_t> HistoryStore::applyRetention(const RetentionPolicy& policy, const QDateTime& now) {
+    std::lock_guard lock(mutex_);
+    return inTransaction(db_, [&]() -> Result<int64_t> {
+        int64_t deleted = 0;
+        if (const auto cutoff = ageCutoff(policy, now)) {
+            auto old = change(db_, "DELETE FROM items WHERE pinned = 0 AND created_at < ?",
+                              [&](SqliteStatement& s) { s.bind(1, *cutoff); });
+            if (!old) {
+                return old;
+            }
+            deleted += *old;
+        }
+        auto beyond = change(db_, kCountRule, [&](SqliteStatement& s) {
+            s.bind(1, std::max<int64_t>(policy.maxCount, 0));
+        });
+        if (!beyond) {
+            return beyond;
+        }
+        return deleted + *beyond;
+    });
+}
