@@ -25,9 +25,9 @@ class HistoryStore;
 // Lives on the main thread; all of its state is read and written there. Passes run one at
 // a time on the "com.quenmarsh.brimwell.sync" queue and hand their results back to the
 // main thread, holding the controller weakly; destroying the controller waits for a running
-// pass. Peer files are untrusted: a file that is not
-// a regular file, is over `maxPeerFileBytes`, or does not decode is skipped and never stops
-// a pass; only names of the exact pattern are read, and only inside the folder.
+// pass. Peer files are untrusted: only names of the exact pattern are read, only as regular
+// files inside the folder (links are not followed), and a file that is too large or does
+// not decode is skipped without stopping the pass. Nothing stored is ever deleted by sync.
 class SyncController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
@@ -107,10 +107,13 @@ public:
     // main thread. For tests and tools.
     void waitForPasses();
 
-    // One pass, on any thread, touching no controller state: creates `folder` (with its
-    // parents) if missing; when `write`, puts the newest history entries into this
-    // computer's file there, replacing it atomically; then reads every other computer's
-    // file and merges its clips into `store`. Failures are traced and skipped.
+    // One pass, on any thread, touching no controller state. Creates `folder` (with its
+    // parents) if missing; a folder that cannot be created ends the pass. When `write`,
+    // puts the text clips among the newest maxSyncedClips history entries into this
+    // computer's file there, replacing it atomically (mode 0600). Then reads every other
+    // computer's file, in name order, and merges its first maxSyncedClips clips into
+    // `store` by hash; a file over maxPeerFileBytes, of a newer version, unreadable or
+    // undecodable is skipped but still counted. Failures are traced and never stop a pass.
     static PassResult run(HistoryStore& store, const QString& folder, const QString& deviceId,
                           const QString& deviceName, bool write);
 
