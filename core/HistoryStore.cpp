@@ -327,7 +327,10 @@ Result<QSet<QString>> appliedMigrations(sqlite3* db) {
         if (!*stepped) {
             return applied;
         }
-        applied.insert(statement->text(0));
+        applied.insert(statement->text("identifier"));
+        if (auto status = statement->readStatus(); !status) {
+            return std::unexpected(status.error());
+        }
     }
 }
 
