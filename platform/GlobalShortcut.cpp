@@ -11,10 +11,9 @@ QString GlobalShortcut::displayText() const {
     const QKeyCombination combination = keys[0];
     const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
     QStringList parts;
-    for (const auto& [modifier, name] : {std::pair{Qt::ControlModifier, "Ctrl"},
-                                         std::pair{Qt::AltModifier, "Alt"},
-                                         std::pair{Qt::ShiftModifier, "Shift"},
-                                         std::pair{Qt::MetaModifier, "Meta"}}) {
+    for (const auto& [modifier, name] :
+         {std::pair{Qt::ControlModifier, "Ctrl"}, std::pair{Qt::AltModifier, "Alt"},
+          std::pair{Qt::ShiftModifier, "Shift"}, std::pair{Qt::MetaModifier, "Meta"}}) {
         if (modifiers & modifier) {
             parts.append(QLatin1String(name));
         }

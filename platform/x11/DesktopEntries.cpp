@@ -24,17 +24,27 @@ QString unescaped(const QString& value) {
         }
         const QChar next = value[++i];
         switch (next.unicode()) {
-            case 's': out.append(' '); break;
-            case 'n': out.append('\n'); break;
-            case 't': out.append('\t'); break;
-            case 'r': out.append('\r'); break;
-            default: out.append(next); break;
+            case 's':
+                out.append(' ');
+                break;
+            case 'n':
+                out.append('\n');
+                break;
+            case 't':
+                out.append('\t');
+                break;
+            case 'r':
+                out.append('\r');
+                break;
+            default:
+                out.append(next);
+                break;
         }
     }
     return out;
 }
 
-// The keys that hold the name in the user's language, most specific first: Name[de_DE],
+// The keys that hold the name in the user's language, narrowest first: Name[de_DE],
 // Name[de], Name.
 QStringList nameKeys() {
     const QString locale = QLocale::system().name();

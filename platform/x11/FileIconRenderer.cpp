@@ -86,9 +86,8 @@ std::optional<QByteArray> FileIconRenderer::iconPNG(const QString& path) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!icon.isNull()) {
         const QSize fitted = icon.size().scaled(kIconSize, kIconSize, Qt::KeepAspectRatio);
-        const QRect target(QPoint((kIconSize - fitted.width()) / 2,
-                                  (kIconSize - fitted.height()) / 2),
-                           fitted);
+        const QRect target(
+            QPoint((kIconSize - fitted.width()) / 2, (kIconSize - fitted.height()) / 2), fitted);
         painter.drawImage(target, icon);
     } else if (folder) {
         drawFolder(painter);

@@ -5,10 +5,9 @@
 #include <xkbcommon/xkbcommon-x11.h>
 
 Result<KeyboardLayout> KeyboardLayout::read(xcb_connection_t* connection) {
-    if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                     XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                     nullptr, nullptr)) {
+    if (!xkb_x11_setup_xkb_extension(
+            connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
         return std::unexpected(Error(QStringLiteral("the X server has no usable XKB extension")));
     }
     const int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
@@ -31,8 +30,8 @@ Result<KeyboardLayout> KeyboardLayout::read(xcb_connection_t* connection) {
         return std::unexpected(Error(QStringLiteral("cannot read the keyboard's keymap")));
     }
 
-    X11Reply<xcb_get_modifier_mapping_reply_t> mapping(xcb_get_modifier_mapping_reply(
-        connection, xcb_get_modifier_mapping(connection), nullptr));
+    X11Reply<xcb_get_modifier_mapping_reply_t> mapping(
+        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     if (mapping) {
         const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(mapping.get());
         const int perModifier = mapping->keycodes_per_modifier;
@@ -109,8 +108,7 @@ bool KeyboardLayout::isModifierKey(xcb_keycode_t key) const {
 bool KeyboardLayout::typesAtLevel(xkb_keycode_t key, xkb_layout_index_t layout,
                                   xkb_level_index_t level, xkb_keysym_t keysym) const {
     const xkb_keysym_t* symbols = nullptr;
-    const int count =
-        xkb_keymap_key_get_syms_by_level(keymap_.get(), key, layout, level, &symbols);
+    const int count = xkb_keymap_key_get_syms_by_level(keymap_.get(), key, layout, level, &symbols);
     for (int i = 0; i < count; ++i) {
         if (symbols[i] == keysym) {
             return true;

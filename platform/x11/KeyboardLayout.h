@@ -2,9 +2,9 @@
 
 #include "core/Error.h"
 
-#include <QList>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon.h>
+#include <QList>
 #include <array>
 #include <cstdint>
 #include <memory>

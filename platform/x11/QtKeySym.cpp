@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::pair<Qt::Key, xkb_keysym_t> kSpecialKeys[] = {
+constexpr std::pair<Qt::Key, xkb_keysym_t> kNamedKeys[] = {
     {Qt::Key_Escape, XKB_KEY_Escape},
     {Qt::Key_Tab, XKB_KEY_Tab},
     {Qt::Key_Backtab, XKB_KEY_Tab},
@@ -37,7 +37,7 @@ std::optional<xkb_keysym_t> QtKeySym::keysymOf(Qt::Key key) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F35) {
         return XKB_KEY_F1 + (key - Qt::Key_F1);
     }
-    for (const auto& [qtKey, keysym] : kSpecialKeys) {
+    for (const auto& [qtKey, keysym] : kNamedKeys) {
         if (qtKey == key) {
             return keysym;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <Qt>
 #include <xkbcommon/xkbcommon.h>
+#include <Qt>
 #include <cstdint>
 #include <optional>
 

@@ -14,9 +14,9 @@ constexpr uint32_t kMaxListBytes = 65536;
 constexpr int kMaxDepth = 64;
 
 constexpr const char* kAtomNames[] = {
-    "_NET_ACTIVE_WINDOW",    "_NET_CLIENT_LIST",           "_NET_SUPPORTING_WM_CHECK",
-    "_NET_WM_WINDOW_TYPE",   "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
-    "_NET_WM_PID",           "_GTK_APPLICATION_ID",        "_KDE_NET_WM_DESKTOP_FILE",
+    "_NET_ACTIVE_WINDOW",  "_NET_CLIENT_LIST",           "_NET_SUPPORTING_WM_CHECK",
+    "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_PID",         "_GTK_APPLICATION_ID",        "_KDE_NET_WM_DESKTOP_FILE",
     "UTF8_STRING",
 };
 static_assert(std::size(kAtomNames) == static_cast<std::size_t>(X11Desktop::Atom::Count));
@@ -42,12 +42,13 @@ QString desktopFileId(QString value) {
 Result<std::unique_ptr<X11Desktop>> X11Desktop::open(const QString& display) {
     const QByteArray name = display.toLocal8Bit();
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(),
-                                               &screenNumber);
+    xcb_connection_t* connection =
+        xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
     if (const int error = xcb_connection_has_error(connection); error != 0) {
         xcb_disconnect(connection);
-        return std::unexpected(Error(
-            QStringLiteral("cannot connect to the X server %1").arg(display), error));
+        const QString shown = name.isEmpty() ? qEnvironmentVariable("DISPLAY") : display;
+        return std::unexpected(
+            Error(QStringLiteral("cannot connect to the X server \"%1\"").arg(shown), error));
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
@@ -55,8 +56,8 @@ Result<std::unique_ptr<X11Desktop>> X11Desktop::open(const QString& display) {
     }
     if (screens.rem == 0) {
         xcb_disconnect(connection);
-        return std::unexpected(
-            Error(QStringLiteral("the X server %1 has no screen %2").arg(display).arg(screenNumber)));
+        return std::unexpected(Error(
+            QStringLiteral("the X server %1 has no screen %2").arg(display).arg(screenNumber)));
     }
     std::unique_ptr<X11Desktop> desktop(new X11Desktop(connection, screens.data->root));
 
@@ -79,7 +80,9 @@ Result<std::unique_ptr<X11Desktop>> X11Desktop::open(const QString& display) {
 X11Desktop::X11Desktop(xcb_connection_t* connection, xcb_window_t root)
     : connection_(connection), root_(root) {}
 
-X11Desktop::~X11Desktop() { xcb_disconnect(connection_); }
+X11Desktop::~X11Desktop() {
+    xcb_disconnect(connection_);
+}
 
 bool X11Desktop::hasWindowManager() const {
     const auto check = windowProperty(root_, Atom::NetSupportingWmCheck);
@@ -101,8 +104,7 @@ QList<xcb_window_t> X11Desktop::clientWindows() const {
 }
 
 std::optional<X11WindowIdentity> X11Desktop::windowIdentity(xcb_window_t window) const {
-    const auto wmClass =
-        property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, kMaxTextBytes);
+    const auto wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, kMaxTextBytes);
     X11WindowIdentity identity;
     if (wmClass) {
         // "instance\0class\0"
@@ -115,8 +117,7 @@ std::optional<X11WindowIdentity> X11Desktop::windowIdentity(xcb_window_t window)
         identity.appId = desktopFileId(textProperty(window, atom(Atom::KdeNetWmDesktopFile)));
     }
     if (identity.appId.isEmpty()) {
-        identity.appId =
-            identity.className.isEmpty() ? identity.instanceName : identity.className;
+        identity.appId = identity.className.isEmpty() ? identity.instanceName : identity.className;
     }
     if (identity.appId.isEmpty()) {
         return std::nullopt;
@@ -182,15 +183,14 @@ void X11Desktop::sync() const {
 }
 
 std::optional<QByteArray> X11Desktop::property(xcb_window_t window, xcb_atom_t atom,
-                                               xcb_atom_t type, uint8_t format,
-                                               uint32_t maxBytes, xcb_atom_t* actualType) const {
+                                               xcb_atom_t type, uint8_t format, uint32_t maxBytes,
+                                               xcb_atom_t* actualType) const {
     if (window == XCB_WINDOW_NONE || atom == XCB_ATOM_NONE) {
         return std::nullopt;
     }
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection_, 0, window, atom, type, 0, maxBytes / 4);
-    X11Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection_, cookie, nullptr));
+    X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE || reply->format != format ||
         (type != XCB_ATOM_ANY && reply->type != type)) {
         return std::nullopt;
@@ -217,8 +217,8 @@ QString X11Desktop::textProperty(xcb_window_t window, xcb_atom_t atom) const {
         return {};
     }
     // A text property may end with a NUL; what follows the first NUL is not the text.
-    const QByteArray text = bytes->left(bytes->indexOf('\0') < 0 ? bytes->size()
-                                                                 : bytes->indexOf('\0'));
+    const QByteArray text =
+        bytes->left(bytes->indexOf('\0') < 0 ? bytes->size() : bytes->indexOf('\0'));
     return type == this->atom(Atom::Utf8String) ? QString::fromUtf8(text)
                                                 : QString::fromLatin1(text);
 }

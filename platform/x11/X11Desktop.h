@@ -3,10 +3,10 @@
 #include "core/Error.h"
 #include "platform/x11/X11WindowIdentity.h"
 
+#include <xcb/xcb.h>
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <xcb/xcb.h>
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -33,8 +33,8 @@ X11GlobalShortcut::X11GlobalShortcut(std::unique_ptr<X11Desktop> desktop,
     : GlobalShortcut(parent),
       desktop_(std::move(desktop)),
       keyboard_(std::move(keyboard)),
-      notifier_(std::make_unique<QSocketNotifier>(
-          xcb_get_file_descriptor(desktop_->connection()), QSocketNotifier::Read)) {
+      notifier_(std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(desktop_->connection()),
+                                                  QSocketNotifier::Read)) {
     connect(notifier_.get(), &QSocketNotifier::activated, this, &X11GlobalShortcut::readEvents);
 }
 
@@ -74,7 +74,9 @@ void X11GlobalShortcut::clear() {
     lastRelease_.reset();
 }
 
-QKeySequence X11GlobalShortcut::shortcut() const { return shortcut_; }
+QKeySequence X11GlobalShortcut::shortcut() const {
+    return shortcut_;
+}
 
 bool X11GlobalShortcut::grab() {
     xcb_connection_t* connection = desktop_->connection();
@@ -95,9 +97,8 @@ bool X11GlobalShortcut::grab() {
     QList<xcb_void_cookie_t> cookies;
     for (const xcb_keycode_t key : keys) {
         for (const uint16_t lock : locks) {
-            cookies.append(xcb_grab_key_checked(connection, 0, desktop_->root(),
-                                                modifiers_ | lock, key, XCB_GRAB_MODE_ASYNC,
-                                                XCB_GRAB_MODE_ASYNC));
+            cookies.append(xcb_grab_key_checked(connection, 0, desktop_->root(), modifiers_ | lock,
+                                                key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         }
     }
     grabbedKeys_ = keys;

@@ -3,10 +3,10 @@
 #include "core/Error.h"
 #include "platform/GlobalShortcut.h"
 
-#include <QList>
-#include <QString>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon.h>
+#include <QList>
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -5,9 +5,9 @@
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Reply.h"
 
+#include <xcb/xtest.h>
 #include <QElapsedTimer>
 #include <QThread>
-#include <xcb/xtest.h>
 
 namespace {
 
@@ -128,6 +128,6 @@ void X11KeySender::releaseHeldModifiers(const KeyboardLayout& layout) {
 }
 
 void X11KeySender::fakeKey(uint8_t type, xcb_keycode_t key) {
-    xcb_test_fake_input(desktop_->connection(), type, key, XCB_CURRENT_TIME, desktop_->root(), 0,
-                        0, XCB_NONE);
+    xcb_test_fake_input(desktop_->connection(), type, key, XCB_CURRENT_TIME, desktop_->root(), 0, 0,
+                        XCB_NONE);
 }

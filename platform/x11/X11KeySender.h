@@ -3,8 +3,8 @@
 #include "core/Error.h"
 #include "platform/KeySender.h"
 
-#include <QString>
 #include <xcb/xcb.h>
+#include <QString>
 #include <memory>
 
 class KeyboardLayout;

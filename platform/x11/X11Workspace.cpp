@@ -3,9 +3,9 @@
 #include "platform/x11/FileIconRenderer.h"
 #include "platform/x11/X11Desktop.h"
 
+#include <unistd.h>
 #include <QSet>
 #include <QSysInfo>
-#include <unistd.h>
 
 Result<std::unique_ptr<X11Workspace>> X11Workspace::open(const QString& display) {
     auto desktop = X11Desktop::open(display);
@@ -51,8 +51,7 @@ std::optional<QByteArray> X11Workspace::iconPNG(const QString& path) const {
 }
 
 AppIdentity X11Workspace::appIdentity(const X11WindowIdentity& window) const {
-    const auto name =
-        entries_.nameForApp(window.appId, window.className, window.instanceName);
+    const auto name = entries_.nameForApp(window.appId, window.className, window.instanceName);
     if (name) {
         return {window.appId, *name};
     }

@@ -4,8 +4,8 @@
 #include "platform/Workspace.h"
 #include "platform/x11/DesktopEntries.h"
 
-#include <QString>
 #include <xcb/xcb.h>
+#include <QString>
 #include <memory>
 
 class X11Desktop;

@@ -65,10 +65,10 @@ TEST_F(X11GlobalShortcutTest, PressActivatesWhateverTheStateOfCapsLockAndNumLock
         const char* toggle;
         uint16_t locksOn;
     } cases[] = {
-        {"Caps_Lock", XCB_MOD_MASK_LOCK},                     // Caps Lock on
-        {"Num_Lock", XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2},     // both on
-        {"Caps_Lock", XCB_MOD_MASK_2},                        // Num Lock on
-        {"Num_Lock", 0},                                      // both off again
+        {"Caps_Lock", XCB_MOD_MASK_LOCK},                  // Caps Lock on
+        {"Num_Lock", XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2},  // both on
+        {"Caps_Lock", XCB_MOD_MASK_2},                     // Num Lock on
+        {"Num_Lock", 0},                                   // both off again
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(app.run("xdotool", {"key", c.toggle}));
@@ -156,7 +156,8 @@ TEST_F(X11GlobalShortcutTest, OnlyASingleKeyWithModifiersCanBeSet) {
     ASSERT_TRUE(shortcut);
     ASSERT_TRUE(shortcut->setShortcut(GlobalShortcut::defaultOpenPanel()));
     for (const QKeySequence& keys :
-         {QKeySequence(), QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_A), QKeyCombination(Qt::Key_B)),
+         {QKeySequence(),
+          QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_A), QKeyCombination(Qt::Key_B)),
           QKeySequence(Qt::ShiftModifier | Qt::Key_Shift),
           QKeySequence(Qt::MetaModifier | Qt::Key_MediaPlay)}) {
         EXPECT_FALSE(shortcut->setShortcut(keys)) << qPrintable(keys.toString());

@@ -3,8 +3,8 @@
 #include "platform/x11/X11KeySender.h"
 #include "support/XvfbServer.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
+#include <QProcess>
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST_F(X11KeySenderTest, CtrlVGoesToTheRememberedWindowAndEveryKeyIsReleased) {
 
 TEST_F(X11KeySenderTest, TerminalsGetCtrlShiftV) {
     const struct Case {
-        X11TestApp::WindowSpec window;
+        X11TestApp::WindowTraits window;
         bool terminal;
     } cases[] = {
         {{"gnome-terminal-server", "Gnome-terminal", "org.gnome.Terminal", {}, {}, {}}, true},
@@ -110,8 +110,7 @@ TEST_F(X11KeySenderTest, TerminalsGetCtrlShiftV) {
         activate(window);
         sender->rememberActiveWindow();
         sender->sendPaste();
-        const uint16_t modifiers =
-            XCB_MOD_MASK_CONTROL | (c.terminal ? XCB_MOD_MASK_SHIFT : 0);
+        const uint16_t modifiers = XCB_MOD_MASK_CONTROL | (c.terminal ? XCB_MOD_MASK_SHIFT : 0);
         EXPECT_EQ(pastesAt(app.takeKeyEvents(), window), QList<uint16_t>{modifiers})
             << qPrintable(c.window.className);
         EXPECT_EQ(app.modifierState(), 0) << qPrintable(c.window.className);

@@ -17,38 +17,42 @@ X11TestApp::X11TestApp(const QString& display) : display_(display) {
     }
 }
 
-X11TestApp::~X11TestApp() { xcb_disconnect(connection_); }
+X11TestApp::~X11TestApp() {
+    xcb_disconnect(connection_);
+}
 
-bool X11TestApp::isConnected() const { return xcb_connection_has_error(connection_) == 0; }
+bool X11TestApp::isConnected() const {
+    return xcb_connection_has_error(connection_) == 0;
+}
 
-xcb_window_t X11TestApp::createWindow(const WindowSpec& spec) {
+xcb_window_t X11TestApp::createWindow(const WindowTraits& traits) {
     const xcb_window_t window = xcb_generate_id(connection_);
     const uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, 10, 10, 200, 150, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &events);
-    if (!spec.instanceName.isEmpty() || !spec.className.isEmpty()) {
+    if (!traits.instanceName.isEmpty() || !traits.className.isEmpty()) {
         const QByteArray wmClass =
-            spec.instanceName.toLatin1() + '\0' + spec.className.toLatin1() + '\0';
+            traits.instanceName.toLatin1() + '\0' + traits.className.toLatin1() + '\0';
         setText(window, "WM_CLASS", "STRING", wmClass);
     }
-    if (!spec.gtkApplicationId.isEmpty()) {
-        setText(window, "_GTK_APPLICATION_ID", "UTF8_STRING", spec.gtkApplicationId.toUtf8());
+    if (!traits.gtkApplicationId.isEmpty()) {
+        setText(window, "_GTK_APPLICATION_ID", "UTF8_STRING", traits.gtkApplicationId.toUtf8());
     }
-    if (!spec.kdeDesktopFile.isEmpty()) {
-        setText(window, "_KDE_NET_WM_DESKTOP_FILE", "UTF8_STRING", spec.kdeDesktopFile.toUtf8());
+    if (!traits.kdeDesktopFile.isEmpty()) {
+        setText(window, "_KDE_NET_WM_DESKTOP_FILE", "UTF8_STRING", traits.kdeDesktopFile.toUtf8());
     }
-    if (!spec.windowType.isEmpty()) {
-        const xcb_atom_t type = atom(spec.windowType.toLatin1().constData());
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window,
-                            atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+    if (!traits.windowType.isEmpty()) {
+        const xcb_atom_t type = atom(traits.windowType.toLatin1().constData());
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"),
+                            XCB_ATOM_ATOM, 32, 1, &type);
     }
-    if (spec.pid) {
+    if (traits.pid) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"),
-                            XCB_ATOM_CARDINAL, 32, 1, &*spec.pid);
+                            XCB_ATOM_CARDINAL, 32, 1, &*traits.pid);
     }
     xcb_map_window(connection_, window);
-    xcb_flush(connection_);
+    sync();
     return window;
 }
 
@@ -57,29 +61,29 @@ xcb_window_t X11TestApp::createChild(xcb_window_t parent) {
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, parent, 0, 0, 50, 50, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_map_window(connection_, window);
-    xcb_flush(connection_);
+    sync();
     return window;
 }
 
 void X11TestApp::destroyWindow(xcb_window_t window) {
     xcb_destroy_window(connection_, window);
-    xcb_flush(connection_);
+    sync();
 }
 
 void X11TestApp::setRootWindows(const char* property, const QList<xcb_window_t>& windows) {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root_, atom(property),
-                        XCB_ATOM_WINDOW, 32, windows.size(), windows.constData());
-    xcb_flush(connection_);
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root_, atom(property), XCB_ATOM_WINDOW,
+                        32, windows.size(), windows.constData());
+    sync();
 }
 
 void X11TestApp::removeRootProperty(const char* property) {
     xcb_delete_property(connection_, root_, atom(property));
-    xcb_flush(connection_);
+    sync();
 }
 
 void X11TestApp::setFocus(xcb_window_t window) {
     xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-    xcb_flush(connection_);
+    sync();
 }
 
 xcb_window_t X11TestApp::focus() {
@@ -88,9 +92,14 @@ xcb_window_t X11TestApp::focus() {
     return reply ? reply->focus : xcb_window_t{XCB_WINDOW_NONE};
 }
 
+void X11TestApp::sync() {
+    X11Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
 QList<X11TestApp::KeyEvent> X11TestApp::takeKeyEvents() {
     // Events the server sent before answering this request are read before its reply.
-    focus();
+    sync();
     QList<KeyEvent> events;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         const uint8_t type = event->response_type & 0x7f;
@@ -123,7 +132,7 @@ bool X11TestApp::canGrabKey(xcb_keycode_t key, uint16_t modifiers) {
         return false;
     }
     xcb_ungrab_key(connection_, key, root_, modifiers);
-    xcb_flush(connection_);
+    sync();
     return true;
 }
 
@@ -158,6 +167,6 @@ xcb_atom_t X11TestApp::atom(const char* name) {
 
 void X11TestApp::setText(xcb_window_t window, const char* property, const char* type,
                          const QByteArray& text) {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(property), atom(type),
-                        8, text.size(), text.constData());
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(property), atom(type), 8,
+                        text.size(), text.constData());
 }

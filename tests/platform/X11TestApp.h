@@ -1,9 +1,9 @@
 #pragma once
 
+#include <xcb/xcb.h>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <xcb/xcb.h>
 #include <functional>
 #include <optional>
 
@@ -12,7 +12,7 @@
 // windows receive, and runs real X clients (xdotool, setxkbmap) against the same display.
 class X11TestApp {
 public:
-    struct WindowSpec {
+    struct WindowTraits {
         QString instanceName;
         QString className;
         QString gtkApplicationId;
@@ -36,7 +36,7 @@ public:
     xcb_window_t root() const { return root_; }
 
     // A mapped top-level window with the given properties that reports key events.
-    xcb_window_t createWindow(const WindowSpec& spec);
+    xcb_window_t createWindow(const WindowTraits& traits);
     // A mapped child of `parent`.
     xcb_window_t createChild(xcb_window_t parent);
     void destroyWindow(xcb_window_t window);
@@ -61,6 +61,10 @@ public:
     // Whether this client could grab `key` with `modifiers` on the root window now (it lets
     // go at once); false while another client holds that grab.
     bool canGrabKey(xcb_keycode_t key, uint16_t modifiers);
+
+    // Returns once the server has handled this client's requests, so that other clients see
+    // their effects. Every call above that changes something ends with it.
+    void sync();
 
     // Runs `program` with `arguments` against this display; true when it exited with 0.
     bool run(const QString& program, const QStringList& arguments);

@@ -1,7 +1,7 @@
 #include "support/XvfbServer.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
+#include <QProcess>
 
 TEST(XvfbServerTest, StartsAServerThatRealClientsReach) {
     XvfbServer server;
