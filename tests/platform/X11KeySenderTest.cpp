@@ -179,7 +179,8 @@ TEST_F(X11KeySenderTest, AWindowManagerReactivatesTheRememberedWindow) {
     EXPECT_TRUE(pastesAt(events, browser).isEmpty());
     EXPECT_EQ((*desktop)->activeWindow(), editor);
 
-    windowManager.terminate();
+    // evilwm may sit out a SIGTERM until its next X event.
+    windowManager.kill();
     windowManager.waitForFinished(5000);
 }
 
