@@ -1,8 +1,9 @@
 #include "app/KeyboardShortcuts.h"
 
+#include "platform/GlobalShortcut.h"
+
 const KeyboardShortcuts::Name& KeyboardShortcuts::openPanel() {
-    static const Name name{QStringLiteral("openPanel"),
-                           QKeySequence(Qt::ShiftModifier | Qt::MetaModifier | Qt::Key_V)};
+    static const Name name{QStringLiteral("openPanel"), GlobalShortcut::defaultOpenPanel()};
     return name;
 }
 
@@ -30,5 +31,5 @@ Result<void> KeyboardShortcuts::setShortcut(const Name& name, const QKeySequence
 }
 
 QString KeyboardShortcuts::displayText(const Name& name) const {
-    return shortcut(name).toString(QKeySequence::PortableText);
+    return GlobalShortcut::displayText(shortcut(name));
 }

@@ -31,8 +31,8 @@ public:
     // Records the user's choice for `name`; an empty sequence clears the shortcut.
     Result<void> setShortcut(const Name& name, const QKeySequence& keys);
 
-    // How the shortcut in force is shown: its portable text ("Meta+Shift+V"), the form a
-    // grabbed GlobalShortcut shows too; empty when cleared.
+    // How the shortcut in force is shown ("Shift+Meta+V"), as a grabbed GlobalShortcut
+    // shows it; empty when cleared.
     QString displayText(const Name& name) const;
 
 private:

@@ -25,8 +25,14 @@ public:
     // The grabbed shortcut; empty when none.
     virtual QKeySequence shortcut() const = 0;
 
-    // How the shortcut is shown: "Shift+Meta+V" style; empty when none.
-    QString displayText() const { return shortcut().toString(QKeySequence::PortableText); }
+    // How the shortcut is shown: its modifiers in the order Ctrl, Alt, Shift, Meta, then its
+    // key, joined by "+" ("Shift+Meta+V"); empty when none.
+    QString displayText() const;
+    static QString displayText(const QKeySequence& keys);
+
+    // The shortcut that opens the panel until the user records another: Shift+Super+V
+    // (Ctrl+Shift+V is the terminals' paste).
+    static QKeySequence defaultOpenPanel();
 
 signals:
     void activated();

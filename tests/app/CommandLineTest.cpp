@@ -145,7 +145,7 @@ TEST(CommandLineTest, SettingsDumpPrintsEveryRegisteredDefaultAndTheHotkey) {
                   "  ],\n"
                   "  \"hasSeenWelcome\" : false,\n"
                   "  \"historyLimit\" : 500,\n"
-                  "  \"hotkey\" : \"Meta+Shift+V\",\n"
+                  "  \"hotkey\" : \"Shift+Meta+V\",\n"
                   "  \"ignoreConcealed\" : true,\n"
                   "  \"maxItemMegabytes\" : 50,\n"
                   "  \"ocrImages\" : true,\n"

@@ -1,10 +1,12 @@
 #include "support/XvfbServer.h"
 
-#include <QProcess>
-#include <QThread>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
 
 XvfbServer::XvfbServer() : process_(std::make_unique<QProcess>()) {
     int fds[2];
@@ -14,11 +16,13 @@ XvfbServer::XvfbServer() : process_(std::make_unique<QProcess>()) {
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const int writeEnd = fds[1];
     process_->setChildProcessModifier([writeEnd] {
-        // Keep the write end open in the child at a known number for -displayfd.
+        // Keep the write end open in the child at a known number for -displayfd, and let
+        // the server die with a test process that crashes.
         dup2(writeEnd, 3);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
     });
-    process_->start("Xvfb", {"-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-                             "tcp", "-noreset"});
+    process_->start("Xvfb", {"-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                             "-noreset"});
     close(writeEnd);
     if (!process_->waitForStarted(5000)) {
         close(fds[0]);
@@ -49,4 +53,6 @@ XvfbServer::~XvfbServer() {
     }
 }
 
-void XvfbServer::exportDisplay() const { qputenv("DISPLAY", display_.toLocal8Bit()); }
+void XvfbServer::exportDisplay() const {
+    qputenv("DISPLAY", display_.toLocal8Bit());
+}

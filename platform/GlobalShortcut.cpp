@@ -1,0 +1,30 @@
+#include "platform/GlobalShortcut.h"
+
+#include <QStringList>
+#include <utility>
+
+QString GlobalShortcut::displayText() const {
+    return displayText(shortcut());
+}
+
+QString GlobalShortcut::displayText(const QKeySequence& keys) {
+    if (keys.isEmpty()) {
+        return {};
+    }
+    const QKeyCombination combination = keys[0];
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    QStringList parts;
+    for (const auto& [modifier, name] :
+         {std::pair{Qt::ControlModifier, "Ctrl"}, std::pair{Qt::AltModifier, "Alt"},
+          std::pair{Qt::ShiftModifier, "Shift"}, std::pair{Qt::MetaModifier, "Meta"}}) {
+        if (modifiers & modifier) {
+            parts.append(QLatin1String(name));
+        }
+    }
+    parts.append(QKeySequence(combination.key()).toString(QKeySequence::PortableText));
+    return parts.join('+');
+}
+
+QKeySequence GlobalShortcut::defaultOpenPanel() {
+    return QKeySequence(Qt::ShiftModifier | Qt::MetaModifier | Qt::Key_V);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <QHash>
+#include <QMutex>
+
+// A workspace whose answers a test sets. `iconPNG` may be called from any thread.
+class FakeWorkspace : public Workspace {
+public:
+    // What `frontmostApplication` returns.
+    std::optional<AppIdentity> frontmost;
+    // What `runningApplications` returns.
+    QList<AppIdentity> running;
+    // The icon of each path; a path not listed gets `defaultIcon`.
+    QHash<QString, QByteArray> icons;
+    std::optional<QByteArray> defaultIcon = QByteArray("fake-icon");
+
+    std::optional<AppIdentity> frontmostApplication() const override { return frontmost; }
+    QList<AppIdentity> runningApplications() const override { return running; }
+
+    std::optional<QByteArray> iconPNG(const QString& path) const override {
+        QMutexLocker lock(&mutex_);
+        iconRequests_.append(path);
+        const auto it = icons.constFind(path);
+        return it != icons.constEnd() ? std::optional<QByteArray>(*it) : defaultIcon;
+    }
+
+    // Every path `iconPNG` was asked for, in order.
+    QStringList iconRequests() const {
+        QMutexLocker lock(&mutex_);
+        return iconRequests_;
+    }
+
+private:
+    mutable QMutex mutex_;
+    mutable QStringList iconRequests_;
+};

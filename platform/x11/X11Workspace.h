@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/Error.h"
+#include "platform/Workspace.h"
+#include "platform/x11/DesktopEntries.h"
+
+#include <xcb/xcb.h>
+#include <QString>
+#include <memory>
+
+class X11Desktop;
+struct X11WindowIdentity;
+
+// The desktop on X11 as an EWMH window manager publishes it. An app's id is the one its
+// window gives (see X11WindowIdentity); its name is the Name of its desktop entry, else its
+// WM_CLASS class. `frontmostApplication` and `runningApplications` are for the main thread;
+// `iconPNG` may be called from any thread.
+class X11Workspace : public Workspace {
+public:
+    // Connects to `display` (":N"; empty: $DISPLAY).
+    static Result<std::unique_ptr<X11Workspace>> open(const QString& display);
+    ~X11Workspace() override;
+
+    // The app of _NET_ACTIVE_WINDOW; without a window manager that publishes it, the app of
+    // the window holding the input focus.
+    std::optional<AppIdentity> frontmostApplication() const override;
+
+    // The apps of _NET_CLIENT_LIST (empty without a window manager) whose windows are normal
+    // windows or dialogs, leaving out this process's own windows; the first window of an app
+    // id names it.
+    QList<AppIdentity> runningApplications() const override;
+
+    // From the freedesktop icon theme by the file's MIME type (see FileIconRenderer).
+    std::optional<QByteArray> iconPNG(const QString& path) const override;
+
+private:
+    explicit X11Workspace(std::unique_ptr<X11Desktop> desktop);
+
+    AppIdentity appIdentity(const X11WindowIdentity& window) const;
+    bool isRegularWindow(xcb_window_t window) const;
+    bool isOwnWindow(xcb_window_t window) const;
+
+    std::unique_ptr<X11Desktop> desktop_;
+    DesktopEntries entries_;
+};
