@@ -95,11 +95,6 @@ protected:
         monitor_->start();
     }
 
-    void TearDown() override {
-        // The monitor stops before the clipboard it reads.
-        monitor_.reset();
-    }
-
     QByteArray display() const { return xvfb_.display().toLocal8Bit(); }
     QString databasePath() const { return folder_.filePath(QStringLiteral("history.sqlite")); }
 
