@@ -88,14 +88,15 @@ QImage drawnGenericIcon() {
 
 ExclusionsModel::ExclusionsModel(AppSettings& settings, const Workspace& workspace,
                                  const KeySender& keySender, QObject* parent)
-    : QObject(parent), settings_(settings), workspace_(workspace), keySender_(keySender) {
-    bundleIds_ = settings_.stringListValue(SettingsKey::excludedBundleIds).value_or(QStringList());
-    accessibilityGranted_ = keySender_.isTrusted();
-}
+    : QObject(parent),
+      settings_(settings),
+      workspace_(workspace),
+      keySender_(keySender),
+      bundleIds_(storedIds()),
+      accessibilityGranted_(keySender_.isTrusted()) {}
 
 void ExclusionsModel::reload() {
-    const QStringList ids =
-        settings_.stringListValue(SettingsKey::excludedBundleIds).value_or(QStringList());
+    const QStringList ids = storedIds();
     if (ids != bundleIds_) {
         bundleIds_ = ids;
         emit bundleIdsChanged();
@@ -118,6 +119,10 @@ Result<void> ExclusionsModel::remove(const QString& bundleId) {
     QStringList ids = bundleIds_;
     ids.removeAll(bundleId);
     return save(ids);
+}
+
+QStringList ExclusionsModel::storedIds() const {
+    return settings_.stringListValue(SettingsKey::excludedBundleIds).value_or(QStringList());
 }
 
 Result<void> ExclusionsModel::save(const QStringList& ids) {

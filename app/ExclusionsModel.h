@@ -84,6 +84,7 @@ signals:
     void accessibilityGrantedChanged();
 
 private:
+    QStringList storedIds() const;
     Result<void> save(const QStringList& ids);
     QImage iconNamed(const QString& iconName) const;
     QImage genericIcon() const;
