@@ -11,6 +11,21 @@
 // later one). Used by one thread at a time.
 class DesktopEntries {
 public:
+    // What an installed entry tells about its app.
+    struct Entry {
+        // Name, in the user's language when the entry has one; never empty.
+        QString name;
+        // Icon: an icon-theme name or an absolute path; empty when the entry has none.
+        QString icon;
+        QString startupWmClass;
+    };
+
+    // The entry of an app known by one id (a desktop-file id, a window class, or what a
+    // user typed): applications/<id>.desktop, then <id in lower case>.desktop, then the entry
+    // whose file id or StartupWMClass equals the id ignoring case. None when no entry
+    // names the app.
+    std::optional<Entry> entryForApp(const QString& appId) const;
+
     // The display name of an app known by its id and WM_CLASS: the Name (in the user's
     // language when the entry has one) of the first entry found as applications/<id>.desktop,
     // then <id in lower case>.desktop, then the same for the WM_CLASS class, then the entry
@@ -23,19 +38,19 @@ public:
     static QStringList applicationFolders();
 
 private:
-    struct Entry {
-        QString name;
-        QString startupWmClass;
+    struct ScannedEntry {
+        QString id;
+        Entry entry;
     };
 
     // The entry with desktop-file id `id` ("org.gnome.Terminal"); none when no folder has one,
     // or when the first one found is hidden or has no name.
     static std::optional<Entry> entryFor(const QString& id, const QStringList& folders);
     static std::optional<Entry> read(const QString& path);
-    // Every entry that has a StartupWMClass, from a scan of all folders, rebuilt when a
+    // Every entry with its desktop-file id, from a scan of all folders, rebuilt when a
     // folder's modification time changes.
-    const QList<Entry>& entriesWithWmClass(const QStringList& folders) const;
+    const QList<ScannedEntry>& scannedEntries(const QStringList& folders) const;
 
-    mutable QList<Entry> scanned_;
+    mutable QList<ScannedEntry> scanned_;
     mutable QHash<QString, QDateTime> scannedFolders_;
 };
