@@ -6,13 +6,13 @@
 #include "app/SignalHub.h"
 #include "core/CapturePolicy.h"
 #include "core/ClipBuilder.h"
+#include "core/Graphemes.h"
 #include "core/HistoryStore.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 
 #include <QDateTime>
 #include <QSet>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
@@ -54,16 +54,6 @@ QString sortedQuoted(const QSet<QString>& types) {
     QStringList sorted(types.cbegin(), types.cend());
     sorted.sort();
     return CaptureLog::quotedList(sorted);
-}
-
-// User-perceived characters (extended grapheme clusters).
-qsizetype characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0) {
-        ++count;
-    }
-    return count;
 }
 
 QString changeName(int64_t count) {
@@ -285,7 +275,7 @@ void ClipboardMonitor::Worker::recognize(int64_t id, const QList<ContentBlob>& b
     }
     CaptureLog::debug([&] {
         return changeName(count) + QStringLiteral(" ocr: ") +
-               QString::number(characterCount(*text)) + QStringLiteral(" chars for id=") +
+               QString::number(Graphemes::count(*text)) + QStringLiteral(" chars for id=") +
                QString::number(id);
     });
     SignalHub::postHistoryDidChange();

@@ -3,9 +3,9 @@
 #include "app/AppSettings.h"
 #include "app/ClipRestorer.h"
 #include "app/JsonWriter.h"
+#include "core/Graphemes.h"
 
 #include <QIODevice>
-#include <QTextBoundaryFinder>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -20,16 +20,6 @@ QVariant nullable(const std::optional<int64_t>& value) {
 
 QString isoTime(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODateWithMs);
-}
-
-// User-perceived characters (extended grapheme clusters).
-qint64 characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qint64 count = 0;
-    while (finder.toNextBoundary() > 0) {
-        ++count;
-    }
-    return count;
 }
 
 QVariantMap describe(const ClipItem& item, HistoryStore& store) {
@@ -53,7 +43,7 @@ QVariantMap describe(const ClipItem& item, HistoryStore& store) {
         {"pixel_width", nullable(item.pixelWidth)},
         {"pixel_height", nullable(item.pixelHeight)},
         {"file_count", qint64(item.fileCount)},
-        {"ocr_chars", item.ocrText ? characterCount(*item.ocrText) : qint64(0)},
+        {"ocr_chars", item.ocrText ? qint64(Graphemes::count(*item.ocrText)) : qint64(0)},
         {"types", types},
     };
 }

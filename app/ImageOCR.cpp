@@ -2,6 +2,7 @@
 
 #include "app/CaptureLog.h"
 #include "app/OcrEngineLoader.h"
+#include "core/Graphemes.h"
 #include "core/PasteboardTypes.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -55,15 +55,6 @@ QImage greyOnWhite(const QImage& image) {
     return flat.convertToFormat(QImage::Format_Grayscale8);
 }
 
-QString firstCharacters(const QString& text, int count) {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    for (int i = 0; i < count; ++i) {
-        if (graphemes.toNextBoundary() == -1)
-            return text;
-    }
-    return text.left(graphemes.position());
-}
-
 Result<QStringList> recognizeLines(const QImage& image) {
     const Result<OcrEngine*> engine = OcrEngineLoader::engineForCurrentThread();
     if (!engine)
@@ -104,7 +95,7 @@ std::optional<QString> recognizedText(const QList<ContentBlob>& blobs) {
         return std::nullopt;
     }
     // The engine gives no blank lines, so the text is never empty.
-    return firstCharacters(lines->join(u'\n').trimmed(), maxCharacters);
+    return Graphemes::truncated(lines->join(u'\n').trimmed(), maxCharacters);
 }
 
 }  // namespace ImageOCR

@@ -1,6 +1,7 @@
 #include "core/ClipBuilder.h"
 
-#include <QTextBoundaryFinder>
+#include "core/Graphemes.h"
+
 #include <QUrl>
 #include <algorithm>
 #include <array>
@@ -61,33 +62,14 @@ bool looksLikeCode(QStringView line) {
                        [&](QLatin1String opening) { return line.startsWith(opening); });
 }
 
-// The first `count` offsets strictly inside `text` where a grapheme cluster ends. The end of
-// `text` is not one of them: `text` may be the prefix of a longer text.
-QList<qsizetype> innerBoundaries(QStringView text, int count) {
-    QList<qsizetype> boundaries;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    for (qsizetype at = finder.toNextBoundary();
-         at > 0 && at < text.size() && boundaries.size() < count; at = finder.toNextBoundary()) {
-        boundaries.append(at);
-    }
-    return boundaries;
-}
-
 }  // namespace
 
 QString ClipBuilder::shortened(const QString& text) {
-    // Grapheme boundaries inside a prefix are those of the whole text, so only a window is
-    // segmented; it grows only for text with very long clusters (stacked combining marks).
-    for (qsizetype window = 4 * titleLimit;; window *= 2) {
-        const QStringView head = QStringView(text).left(window);
-        const QList<qsizetype> boundaries = innerBoundaries(head, titleLimit);
-        if (boundaries.size() == titleLimit) {
-            return text.left(boundaries[titleLimit - 2]) + kEllipsis;
-        }
-        if (head.size() == text.size()) {
-            return text;
-        }
+    const QString head = Graphemes::truncated(text, titleLimit);
+    if (head.size() == text.size()) {
+        return text;
     }
+    return Graphemes::truncated(head, titleLimit - 1) + kEllipsis;
 }
 
 std::optional<QString> ClipBuilder::excerpt(const QString& text) {
