@@ -2,7 +2,7 @@
 
 #include "core/Error.h"
 #include "platform/AppIdentity.h"
-#include "platform/x11/DesktopEntries.h"
+#include "platform/DesktopEntries.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "platform/x11/DesktopEntries.h"
+#include "platform/DesktopEntries.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -47,7 +47,7 @@ QString unescaped(const QString& value) {
 // The keys that hold the name in the user's language, narrowest first: Name[de_DE],
 // Name[de], Name.
 QStringList nameKeys() {
-    const QString locale = QLocale::system().name();
+    const QString locale = QLocale().name();
     QStringList keys{QStringLiteral("Name[%1]").arg(locale)};
     if (const qsizetype underscore = locale.indexOf('_'); underscore > 0) {
         keys.append(QStringLiteral("Name[%1]").arg(locale.left(underscore)));
@@ -72,12 +72,35 @@ std::optional<QString> DesktopEntries::nameForApp(const QString& appId, const QS
             return entry->name;
         }
     }
-    for (const Entry& entry : entriesWithWmClass(folders)) {
-        if ((!className.isEmpty() &&
-             entry.startupWmClass.compare(className, Qt::CaseInsensitive) == 0) ||
-            (!instanceName.isEmpty() &&
-             entry.startupWmClass.compare(instanceName, Qt::CaseInsensitive) == 0)) {
-            return entry.name;
+    for (const ScannedEntry& scanned : scannedEntries(folders)) {
+        const QString& wmClass = scanned.entry.startupWmClass;
+        if ((!className.isEmpty() && wmClass.compare(className, Qt::CaseInsensitive) == 0) ||
+            (!instanceName.isEmpty() && wmClass.compare(instanceName, Qt::CaseInsensitive) == 0)) {
+            return scanned.entry.name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DesktopEntries::Entry> DesktopEntries::entryForApp(const QString& appId) const {
+    if (appId.isEmpty()) {
+        return std::nullopt;
+    }
+    const QStringList folders = applicationFolders();
+    for (const QString& id : {appId, appId.toLower()}) {
+        if (auto entry = entryFor(id, folders)) {
+            return entry;
+        }
+    }
+    const QList<ScannedEntry>& scanned = scannedEntries(folders);
+    for (const ScannedEntry& candidate : scanned) {
+        if (candidate.id.compare(appId, Qt::CaseInsensitive) == 0) {
+            return candidate.entry;
+        }
+    }
+    for (const ScannedEntry& candidate : scanned) {
+        if (candidate.entry.startupWmClass.compare(appId, Qt::CaseInsensitive) == 0) {
+            return candidate.entry;
         }
     }
     return std::nullopt;
@@ -152,11 +175,12 @@ std::optional<DesktopEntries::Entry> DesktopEntries::read(const QString& path) {
     if (entry.name.isEmpty()) {
         return std::nullopt;
     }
+    entry.icon = values.value(QStringLiteral("Icon"));
     entry.startupWmClass = values.value(QStringLiteral("StartupWMClass"));
     return entry;
 }
 
-const QList<DesktopEntries::Entry>& DesktopEntries::entriesWithWmClass(
+const QList<DesktopEntries::ScannedEntry>& DesktopEntries::scannedEntries(
     const QStringList& folders) const {
     QHash<QString, QDateTime> stamps;
     for (const QString& folder : folders) {
@@ -181,8 +205,8 @@ const QList<DesktopEntries::Entry>& DesktopEntries::entriesWithWmClass(
                 continue;
             }
             seenIds.insert(id);
-            if (const auto entry = read(path); entry && !entry->startupWmClass.isEmpty()) {
-                scanned_.append(*entry);
+            if (auto entry = read(path)) {
+                scanned_.append(ScannedEntry{id.chopped(8), std::move(*entry)});
             }
         }
     }
