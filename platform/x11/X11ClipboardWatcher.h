@@ -2,10 +2,10 @@
 
 #include "core/Error.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11EventThread.h"
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 // Reports every change of the CLIPBOARD selection's owner, as XFixes announces it (a new
 // owner, the owner's window destroyed, the owner's client gone), from a thread and a
@@ -33,6 +33,5 @@ private:
 
     std::unique_ptr<X11Connection> connection_;
     Callback callback_;
-    int stopFd_ = -1;
-    std::thread thread_;
+    X11EventThread thread_;
 };

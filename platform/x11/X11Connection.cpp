@@ -1,5 +1,7 @@
 #include "platform/x11/X11Connection.h"
 
+#include "platform/x11/X11Reply.h"
+
 #include <poll.h>
 #include <xcb/xfixes.h>
 #include <algorithm>
@@ -83,6 +85,45 @@ bool X11Connection::enableXFixes() {
     return usable;
 }
 
+bool X11Connection::watchOwnerChanges(xcb_window_t window, xcb_atom_t selection) {
+    const xcb_void_cookie_t cookie = xcb_xfixes_select_selection_input_checked(
+        connection_, window, selection,
+        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    X11Reply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
+    return !error;
+}
+
+bool X11Connection::isOwnerChange(const xcb_generic_event_t& event) const {
+    return x11EventCode(event) == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY;
+}
+
+std::optional<xcb_window_t> X11Connection::selectionOwner(xcb_atom_t selection) {
+    X11Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, selection), nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    return reply->owner;
+}
+
+std::optional<X11Property> X11Connection::property(xcb_window_t window, xcb_atom_t property,
+                                                   uint32_t maxUnits, bool remove) {
+    X11Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection_,
+                               xcb_get_property(connection_, remove, window, property,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, maxUnits),
+                               nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    return X11Property{reply->type, reply->format,
+                       QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                  xcb_get_property_value_length(reply.get())),
+                       reply->bytes_after};
+}
+
 xcb_atom_t X11Connection::atom(const QByteArray& name) {
     return atoms({name}).value(0);
 }
@@ -158,7 +199,7 @@ Result<xcb_timestamp_t> X11Connection::serverTime(xcb_window_t window) {
     // against a connection that dies underneath us.
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
     while (X11Event event = waitForEvent(deadline)) {
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+        if (x11EventCode(*event) != XCB_PROPERTY_NOTIFY) {
             continue;
         }
         auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "platform/x11/X11Property.h"
 
 #include <xcb/xcb.h>
 #include <QByteArray>
@@ -9,12 +10,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 struct X11EventDeleter {
     void operator()(void* event) const { std::free(event); }
 };
 // An event as xcb hands it over, freed with the pointer.
 using X11Event = std::unique_ptr<xcb_generic_event_t, X11EventDeleter>;
+
+// The event's code, without the flag that marks an event another client sent.
+inline uint8_t x11EventCode(const xcb_generic_event_t& event) {
+    return event.response_type & 0x7f;
+}
 
 // One client connection to an X server, owned by one thread at a time. Every call is a
 // plain xcb request; none of them waits on another client, except `waitForEvent`, which is
@@ -40,8 +47,21 @@ public:
     // Negotiates the XFixes extension, which must happen once per connection before any
     // XFixes request. False when the server lacks it.
     bool enableXFixes();
-    // The code of the first XFixes event; valid after `enableXFixes` succeeded.
-    uint8_t xfixesFirstEvent() const { return xfixesFirstEvent_; }
+    // Has XFixes report to `window` every change of `selection`'s owner (a new owner, the
+    // owner's window destroyed, the owner's client gone); needs `enableXFixes`. Checked: once
+    // this returns true, every later change is reported. False when the server refused.
+    bool watchOwnerChanges(xcb_window_t window, xcb_atom_t selection);
+    // Whether `event` is such a report.
+    bool isOwnerChange(const xcb_generic_event_t& event) const;
+
+    // The window that owns `selection` now (XCB_NONE for no owner); none when the server
+    // did not answer.
+    std::optional<xcb_window_t> selectionOwner(xcb_atom_t selection);
+
+    // At most `maxUnits` 32-bit units of `window`'s `property`, of any type; the property is
+    // deleted once read in full when `remove` is true. None when the server did not answer.
+    std::optional<X11Property> property(xcb_window_t window, xcb_atom_t property, uint32_t maxUnits,
+                                        bool remove);
 
     // The atom for `name`, created when the server does not know it yet; cached.
     xcb_atom_t atom(const QByteArray& name);

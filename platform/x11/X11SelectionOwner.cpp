@@ -1,7 +1,5 @@
 #include "platform/x11/X11SelectionOwner.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <algorithm>
 
 namespace {
@@ -13,10 +11,6 @@ constexpr size_t kMaxChunkBytes = 256 * 1024;
 constexpr std::chrono::seconds kTransferTimeout{10};
 // Largest MULTIPLE request answered (atom pairs).
 constexpr uint32_t kMaxMultiplePairs = 1024;
-
-uint8_t eventCode(const xcb_generic_event_t& event) {
-    return event.response_type & 0x7f;
-}
 
 // ICCCM timestamps are 32-bit milliseconds that wrap; `a` precedes `b` when the difference
 // is "negative".
@@ -45,19 +39,11 @@ X11SelectionOwner::X11SelectionOwner(std::unique_ptr<X11Connection> connection,
     : connection_(std::move(connection)), targets_(std::move(targets)) {}
 
 X11SelectionOwner::~X11SelectionOwner() {
-    if (thread_.joinable()) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(stopFd_, &one, sizeof one);
-        thread_.join();
-    }
-    if (stopFd_ != -1) {
-        ::close(stopFd_);
-    }
+    thread_.stop();
 }
 
 bool X11SelectionOwner::prepare() {
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd_ == -1) {
+    if (!thread_.isReady()) {
         return false;
     }
     const QList<xcb_atom_t> atoms =
@@ -96,17 +82,14 @@ xcb_window_t X11SelectionOwner::ownerWindow() const {
 }
 
 bool X11SelectionOwner::takeOwnership() {
-    xcb_connection_t* c = connection_->handle();
-    xcb_set_selection_owner(c, ownerWindow(), clipboard_, timestamp_);
+    xcb_set_selection_owner(connection_->handle(), ownerWindow(), clipboard_, timestamp_);
     // The ICCCM way to learn whether the request took effect: ask who owns it now.
-    auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard_), nullptr);
-    const bool owned = reply != nullptr && reply->owner == ownerWindow();
-    std::free(reply);
+    const bool owned = connection_->selectionOwner(clipboard_) == ownerWindow();
     if (!owned || targets_.isEmpty()) {
         markLost();
         return owned;
     }
-    thread_ = std::thread([this] { serve(); });
+    thread_.start([this] { serve(); });
     return true;
 }
 
@@ -124,17 +107,14 @@ void X11SelectionOwner::markLost() {
 }
 
 void X11SelectionOwner::serve() {
-    for (;;) {
-        X11Event event = connection_->waitForEvent(nextTransferDeadline(), stopFd_);
+    while (std::optional<X11Event> waited =
+               thread_.nextEvent(*connection_, nextTransferDeadline())) {
+        const X11Event& event = *waited;
         if (!event) {
-            uint64_t count = 0;
-            if (::read(stopFd_, &count, sizeof count) > 0 || connection_->hasError()) {
-                break;
-            }
             dropStaleTransfers();
             continue;
         }
-        const uint8_t code = eventCode(*event);
+        const uint8_t code = x11EventCode(*event);
         if (code == XCB_SELECTION_REQUEST) {
             handleRequest(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
         } else if (code == XCB_PROPERTY_NOTIFY) {
@@ -217,21 +197,16 @@ bool X11SelectionOwner::convert(xcb_window_t requestor, xcb_atom_t target, xcb_a
 }
 
 bool X11SelectionOwner::convertMultiple(xcb_window_t requestor, xcb_atom_t property) {
-    xcb_connection_t* c = connection_->handle();
-    auto* reply = xcb_get_property_reply(
-        c,
-        xcb_get_property(c, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         2 * kMaxMultiplePairs),
-        nullptr);
-    if (reply == nullptr) {
+    const std::optional<X11Property> list =
+        connection_->property(requestor, property, 2 * kMaxMultiplePairs, false);
+    if (!list) {
         return false;
     }
     QList<xcb_atom_t> pairs;
-    if (reply->format == 32 && reply->bytes_after == 0) {
-        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        pairs = QList<xcb_atom_t>(values, values + xcb_get_property_value_length(reply) / 4);
+    if (list->format == 32 && list->bytesAfter == 0) {
+        const auto* values = reinterpret_cast<const xcb_atom_t*>(list->bytes.constData());
+        pairs = QList<xcb_atom_t>(values, values + list->bytes.size() / 4);
     }
-    std::free(reply);
     if (pairs.isEmpty() || pairs.size() % 2 != 0) {
         return false;
     }
@@ -242,8 +217,8 @@ bool X11SelectionOwner::convertMultiple(xcb_window_t requestor, xcb_atom_t prope
             pairs[i + 1] = XCB_NONE;
         }
     }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, atomPair_, 32, pairs.size(),
-                        pairs.constData());
+    xcb_change_property(connection_->handle(), XCB_PROP_MODE_REPLACE, requestor, property,
+                        atomPair_, 32, pairs.size(), pairs.constData());
     return true;
 }
 

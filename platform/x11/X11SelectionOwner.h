@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11EventThread.h"
 #include "platform/x11/X11TargetMapping.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 // The owner of the CLIPBOARD selection for one set of targets, on a connection, window and
 // thread of its own. It answers TARGETS, TIMESTAMP, MULTIPLE (for targets that fit in one
@@ -79,8 +79,7 @@ private:
     xcb_atom_t multiple_ = XCB_NONE;
     xcb_atom_t atomPair_ = XCB_NONE;
     xcb_atom_t incr_ = XCB_NONE;
-    int stopFd_ = -1;
-    std::thread thread_;
+    X11EventThread thread_;
     std::mutex mutex_;
     std::condition_variable lostChanged_;
     bool lost_ = false;

@@ -1,19 +1,6 @@
 #include "platform/x11/X11SelectionReader.h"
 
-#include <xcb/xfixes.h>
 #include <algorithm>
-
-namespace {
-
-constexpr uint32_t kOwnerChangeEvents = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                        XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                        XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
-
-uint8_t eventCode(const xcb_generic_event_t& event) {
-    return event.response_type & 0x7f;
-}
-
-}  // namespace
 
 Result<std::unique_ptr<X11SelectionReader>> X11SelectionReader::open(const QByteArray& display,
                                                                      const Limits& limits) {
@@ -48,23 +35,20 @@ bool X11SelectionReader::start() {
     property_ = atoms[3];
     // PropertyChangeMask: INCR chunks are announced by PropertyNotify on our window.
     window_ = connection_->createWindow(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    if (window_ == XCB_NONE) {
+    if (window_ == XCB_NONE || !connection_->watchOwnerChanges(window_, clipboard_)) {
         return false;
     }
-    xcb_connection_t* c = connection_->handle();
-    xcb_xfixes_select_selection_input(c, window_, clipboard_, kOwnerChangeEvents);
     // The owner is learnt after the watch is in place, so no change can slip between them.
-    auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard_), nullptr);
-    if (reply == nullptr) {
+    const std::optional<xcb_window_t> owner = connection_->selectionOwner(clipboard_);
+    if (!owner) {
         return false;
     }
-    initialOwner_ = reply->owner;
-    std::free(reply);
+    initialOwner_ = *owner;
     return true;
 }
 
 QList<QByteArray> X11SelectionReader::targets() {
-    const std::optional<Property> list = convert(targetsAtom_);
+    const std::optional<X11Property> list = convert(targetsAtom_);
     if (!list || list->format != 32) {
         return {};
     }
@@ -83,7 +67,7 @@ std::optional<QByteArray> X11SelectionReader::fetch(const QByteArray& target) {
     if (stopped_) {
         return std::nullopt;
     }
-    std::optional<Property> property = convert(connection_->atom(target));
+    std::optional<X11Property> property = convert(connection_->atom(target));
     if (!property) {
         return std::nullopt;
     }
@@ -92,25 +76,24 @@ std::optional<QByteArray> X11SelectionReader::fetch(const QByteArray& target) {
 }
 
 bool X11SelectionReader::ownerChanged() {
-    xcb_connection_t* c = connection_->handle();
     // The reply comes after every event the server queued for us before it, so once it is
     // in, any owner change made so far is waiting in the event queue.
-    auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard_), nullptr);
-    if (reply == nullptr) {
+    const std::optional<xcb_window_t> owner = connection_->selectionOwner(clipboard_);
+    if (!owner) {
         return true;
     }
-    if (reply->owner != initialOwner_) {
+    if (*owner != initialOwner_) {
         changed_ = true;
     }
-    std::free(reply);
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) {
-        noteOwnerChange(*event);
-        std::free(event);
+    while (X11Event event{xcb_poll_for_queued_event(connection_->handle())}) {
+        if (connection_->isOwnerChange(*event)) {
+            changed_ = true;
+        }
     }
     return changed_;
 }
 
-std::optional<X11SelectionReader::Property> X11SelectionReader::convert(xcb_atom_t target) {
+std::optional<X11Property> X11SelectionReader::convert(xcb_atom_t target) {
     if (stopped_ || target == XCB_NONE) {
         return std::nullopt;
     }
@@ -120,7 +103,7 @@ std::optional<X11SelectionReader::Property> X11SelectionReader::convert(xcb_atom
     connection_->flush();
     const auto deadline = answerDeadline();
     while (X11Event event = nextEvent(deadline)) {
-        if (eventCode(*event) != XCB_SELECTION_NOTIFY) {
+        if (x11EventCode(*event) != XCB_SELECTION_NOTIFY) {
             continue;
         }
         const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
@@ -137,35 +120,26 @@ std::optional<X11SelectionReader::Property> X11SelectionReader::convert(xcb_atom
     return std::nullopt;
 }
 
-std::optional<X11SelectionReader::Property> X11SelectionReader::takeProperty(xcb_atom_t property) {
-    xcb_connection_t* c = connection_->handle();
+std::optional<X11Property> X11SelectionReader::takeProperty(xcb_atom_t property) {
     // Ask for one unit more than the limit, so that an oversized value shows as bytes left.
     const uint32_t units = static_cast<uint32_t>(room() / 4 + 1);
-    auto* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, units), nullptr);
-    if (reply == nullptr) {
+    std::optional<X11Property> value = connection_->property(window_, property, units, true);
+    if (!value) {
         return std::nullopt;
     }
-    Property value{reply->type, reply->format,
-                   QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                              xcb_get_property_value_length(reply))};
-    const bool tooLarge =
-        reply->bytes_after > 0 || (value.type != incr_ && value.bytes.size() > room());
-    std::free(reply);
-    if (tooLarge) {
-        xcb_delete_property(c, window_, property);
+    if (value->bytesAfter > 0 || (value->type != incr_ && value->bytes.size() > room())) {
+        xcb_delete_property(connection_->handle(), window_, property);
         return std::nullopt;
     }
-    if (value.type == incr_) {
-        return takeIncremental(property, value);
+    if (value->type == incr_) {
+        return takeIncremental(property, *value);
     }
     return value;
 }
 
-std::optional<X11SelectionReader::Property> X11SelectionReader::takeIncremental(
-    xcb_atom_t property, const Property& header) {
-    xcb_connection_t* c = connection_->handle();
-    Property value;
+std::optional<X11Property> X11SelectionReader::takeIncremental(xcb_atom_t property,
+                                                               const X11Property& header) {
+    X11Property value;
     if (header.format == 32 && header.bytes.size() >= 4) {
         const uint32_t announced = *reinterpret_cast<const uint32_t*>(header.bytes.constData());
         value.bytes.reserve(std::min<qsizetype>(announced, room()));
@@ -178,7 +152,7 @@ std::optional<X11SelectionReader::Property> X11SelectionReader::takeIncremental(
             giveUp(true);
             return std::nullopt;
         }
-        if (eventCode(*event) != XCB_PROPERTY_NOTIFY) {
+        if (x11EventCode(*event) != XCB_PROPERTY_NOTIFY) {
             continue;
         }
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
@@ -187,22 +161,17 @@ std::optional<X11SelectionReader::Property> X11SelectionReader::takeIncremental(
             continue;
         }
         const qsizetype left = room() - value.bytes.size();
-        auto* reply = xcb_get_property_reply(
-            c,
-            xcb_get_property(c, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             static_cast<uint32_t>(left / 4 + 1)),
-            nullptr);
-        if (reply == nullptr) {
+        const std::optional<X11Property> chunk =
+            connection_->property(window_, property, static_cast<uint32_t>(left / 4 + 1), true);
+        if (!chunk) {
             giveUp(false);
             return std::nullopt;
         }
-        const int length = xcb_get_property_value_length(reply);
-        const bool tooLarge = reply->bytes_after > 0 || length > left;
-        value.type = reply->type;
-        value.format = reply->format;
-        value.bytes.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
-        std::free(reply);
-        if (tooLarge) {
+        const qsizetype length = chunk->bytes.size();
+        value.type = chunk->type;
+        value.format = chunk->format;
+        value.bytes.append(chunk->bytes);
+        if (chunk->bytesAfter > 0 || length > left) {
             // The owner is mid-transfer into our property; nothing more can be read cleanly.
             giveUp(false);
             return std::nullopt;
@@ -224,19 +193,12 @@ X11Connection::Clock::time_point X11SelectionReader::answerDeadline() const {
 
 X11Event X11SelectionReader::nextEvent(X11Connection::Clock::time_point deadline) {
     while (X11Event event = connection_->waitForEvent(deadline)) {
-        if (!noteOwnerChange(*event)) {
+        if (!connection_->isOwnerChange(*event)) {
             return event;
         }
+        changed_ = true;
     }
     return nullptr;
-}
-
-bool X11SelectionReader::noteOwnerChange(const xcb_generic_event_t& event) {
-    if (eventCode(event) != connection_->xfixesFirstEvent() + XCB_XFIXES_SELECTION_NOTIFY) {
-        return false;
-    }
-    changed_ = true;
-    return true;
 }
 
 void X11SelectionReader::giveUp(bool timedOut) {

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Property.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,21 +54,14 @@ public:
     bool ownerChanged();
 
 private:
-    struct Property {
-        xcb_atom_t type = XCB_NONE;
-        uint8_t format = 0;
-        QByteArray bytes;
-    };
-
     X11SelectionReader(std::unique_ptr<X11Connection> connection, const Limits& limits);
     bool start();
-    std::optional<Property> convert(xcb_atom_t target);
-    std::optional<Property> takeProperty(xcb_atom_t property);
-    std::optional<Property> takeIncremental(xcb_atom_t property, const Property& header);
+    std::optional<X11Property> convert(xcb_atom_t target);
+    std::optional<X11Property> takeProperty(xcb_atom_t property);
+    std::optional<X11Property> takeIncremental(xcb_atom_t property, const X11Property& header);
     qsizetype room() const;
     X11Connection::Clock::time_point answerDeadline() const;
     X11Event nextEvent(X11Connection::Clock::time_point deadline);
-    bool noteOwnerChange(const xcb_generic_event_t& event);
     void giveUp(bool timedOut);
 
     std::unique_ptr<X11Connection> connection_;

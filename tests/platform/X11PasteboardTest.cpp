@@ -1,11 +1,10 @@
 #include "core/PasteboardTypes.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11EventThread.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -14,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <future>
-#include <thread>
 
 static void PrintTo(const PasteboardItem& item, std::ostream* out) {
     for (const QString& type : item.types) {
@@ -350,7 +348,7 @@ public:
         connection_->flush();
         const auto deadline = X11Connection::Clock::now() + 20s;
         while (X11Event event = connection_->waitForEvent(deadline)) {
-            if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
+            if (x11EventCode(*event) == XCB_SELECTION_NOTIFY) {
                 return reinterpret_cast<xcb_selection_notify_event_t*>(event.get())->property;
             }
         }
@@ -363,20 +361,15 @@ public:
     }
 
     QByteArray property(xcb_atom_t property, xcb_atom_t* type = nullptr) {
-        xcb_connection_t* c = connection_->handle();
-        auto* reply = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
-            nullptr);
-        if (reply == nullptr) {
+        const std::optional<X11Property> value =
+            connection_->property(window_, property, 1 << 20, false);
+        if (!value) {
             return {};
         }
-        QByteArray bytes(static_cast<const char*>(xcb_get_property_value(reply)),
-                         xcb_get_property_value_length(reply));
         if (type != nullptr) {
-            *type = reply->type;
+            *type = value->type;
         }
-        std::free(reply);
-        return bytes;
+        return value->bytes;
     }
 
 private:
@@ -426,22 +419,17 @@ public:
         clipboard_ = connection_->atom("CLIPBOARD");
         xcb_set_selection_owner(connection_->handle(), first_, clipboard_, XCB_CURRENT_TIME);
         connection_->flush();
-        thread_ = std::thread([this] { serve(); });
+        thread_.start([this] { serve(); });
     }
 
-    ~ScriptedOwner() {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(stop_, &one, sizeof one);
-        thread_.join();
-        ::close(stop_);
-    }
+    ~ScriptedOwner() { thread_.stop(); }
 
 private:
     void serve() {
         const auto never = X11Connection::Clock::time_point::max();
-        while (X11Event event = connection_->waitForEvent(never, stop_)) {
-            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
-                answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
+        while (std::optional<X11Event> event = thread_.nextEvent(*connection_, never)) {
+            if (*event && x11EventCode(**event) == XCB_SELECTION_REQUEST) {
+                answer(*reinterpret_cast<xcb_selection_request_event_t*>(event->get()));
             }
         }
     }
@@ -498,8 +486,7 @@ private:
     xcb_window_t first_ = XCB_NONE;
     xcb_window_t second_ = XCB_NONE;
     xcb_atom_t clipboard_ = XCB_NONE;
-    int stop_ = ::eventfd(0, EFD_CLOEXEC);
-    std::thread thread_;
+    X11EventThread thread_;
 };
 
 // Far above the one-second answer timeout and far below the ten-second bound of a whole
