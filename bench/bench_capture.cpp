@@ -4,6 +4,7 @@
 // (hash, thumbnail), record it in an SQLite file, apply retention, announce it. The wait
 // for the next poll is left out, and so is text recognition, which starts after the
 // commit. Every copy is new, so each one is inserted rather than moved to the top.
+#include "BenchGuiMain.h"
 #include "BenchImages.h"
 #include "app/AppSettings.h"
 #include "app/ClipboardMonitor.h"
@@ -14,7 +15,6 @@
 #include "platform/fake/FakeWorkspace.h"
 
 #include <benchmark/benchmark.h>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -111,10 +111,5 @@ BENCHMARK(BM_CapturePhotoJpeg4000x3000)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);  // image codecs are plugins, found through the application
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchGuiMain::run(argc, argv);
 }

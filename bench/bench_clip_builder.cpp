@@ -1,11 +1,11 @@
 // Costs of turning one copy into a history entry: a camera-sized photo, a large translucent
 // PNG, a short text, and the content hash of a copy at the default 50 MiB size cap.
+#include "BenchGuiMain.h"
 #include "BenchImages.h"
 #include "core/ClipBuilder.h"
 #include "core/PasteboardTypes.h"
 
 #include <benchmark/benchmark.h>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -66,10 +66,5 @@ BENCHMARK(BM_Hash50MiB)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);  // image codecs are plugins, found through the application
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchGuiMain::run(argc, argv);
 }

@@ -2,14 +2,13 @@
 // title bar, toolbar, folder list and message list, on the recognition queue's warm
 // engine, and the same on a thread's first call (engine creation included). OpenMP is
 // left as the app leaves it: run without OMP_THREAD_LIMIT for the app's figures.
+#include "BenchGuiMain.h"
+#include "BenchImages.h"
 #include "app/ImageOCR.h"
 #include "core/PasteboardTypes.h"
 
 #include <benchmark/benchmark.h>
-#include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <thread>
 
@@ -75,10 +74,7 @@ QImage mailWindow() {
 }
 
 QList<ContentBlob> screenshotBlobs() {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(mailWindow());
-    return {ContentBlob(PasteboardTypes::png, buffer.data())};
+    return {ContentBlob(PasteboardTypes::png, BenchImages::encoded(mailWindow(), "png"))};
 }
 
 void BM_RecognizeScreenshot(benchmark::State& state) {
@@ -113,10 +109,5 @@ BENCHMARK(BM_RecognizeScreenshotOnNewThread)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);  // fonts for drawing the screenshot, image codecs
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchGuiMain::run(argc, argv);
 }

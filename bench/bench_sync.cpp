@@ -1,5 +1,6 @@
 // Encoding and decoding of one machine's sync file: a realistic 300-clip history and the
 // largest file the writer produces (300 clips of 256 KiB each).
+#include "BenchText.h"
 #include "core/PasteboardTypes.h"
 #include "core/Sync.h"
 
@@ -11,39 +12,14 @@ namespace {
 constexpr int kClips = 300;
 constexpr int64_t kMaxItemBytes = 262144;
 
-// Text of `bytes` bytes or a little more: words, some accented, with line breaks and tabs
-// so that escaping is exercised.
-QString prose(QRandomGenerator& random, qsizetype bytes) {
-    static const char* const words[] = {"the",  "clipboard", "naïve",   "history", "café",
-                                        "sync", "folder",    "\t",      "value",   "über",
-                                        "\n",   "quote\"",   "path/to", "a"};
-    QString text;
-    while (text.size() < bytes) {
-        text += QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
-        text += QLatin1Char(' ');
-    }
-    return text;
-}
-
-// Most copies are short; some are paragraphs; a few are whole documents.
-qsizetype realisticLength(QRandomGenerator& random) {
-    const int roll = random.bounded(100);
-    if (roll < 60) {
-        return random.bounded(20, 200);
-    }
-    if (roll < 90) {
-        return random.bounded(200, 4096);
-    }
-    return random.bounded(4096, 65536);
-}
-
 SyncPayload payload(bool maximal) {
     QRandomGenerator random(7);
     QList<SyncEntry> entries;
     for (int i = 0; i < kClips; ++i) {
         const bool rich = i % 3 == 0;
         const qsizetype share = rich ? kMaxItemBytes / 2 : kMaxItemBytes;
-        const QString text = prose(random, maximal ? share : realisticLength(random));
+        const QString text =
+            BenchText::prose(random, maximal ? share : BenchText::realisticLength(random));
         SyncEntry entry;
         ClipItem& item = entry.item;
         item.createdAt = QDateTime::fromMSecsSinceEpoch(1700000000000 - i * 61013LL, Qt::UTC);

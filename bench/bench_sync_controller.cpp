@@ -3,6 +3,7 @@
 // the peers, a pass after each peer copied one new clip, and a pass when nothing changed
 // (with and without rewriting this computer's file). The decoding of the five files alone
 // is measured beside them, as the share of a pass that reading unchanged files costs.
+#include "BenchText.h"
 #include "app/SyncController.h"
 #include "core/ClipBuilder.h"
 #include "core/HistoryStore.h"
@@ -20,35 +21,10 @@ namespace {
 constexpr int kPeers = 5;
 constexpr int kClips = 300;
 
-// Text of about `bytes` bytes: words, some accented, with line breaks and tabs.
-QString prose(QRandomGenerator& random, qsizetype bytes) {
-    static const char* const words[] = {"the",  "clipboard", "naïve", "history", "café",
-                                        "sync", "folder",    "\t",    "value",   "über",
-                                        "\n",   "quote\"",   "a"};
-    QString text;
-    while (text.size() < bytes) {
-        text += QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
-        text += QLatin1Char(' ');
-    }
-    return text;
-}
-
-// Most copies are short; some are paragraphs; a few are whole documents.
-qsizetype realisticLength(QRandomGenerator& random) {
-    const int roll = random.bounded(100);
-    if (roll < 60) {
-        return random.bounded(20, 200);
-    }
-    if (roll < 90) {
-        return random.bounded(200, 4096);
-    }
-    return random.bounded(4096, 65536);
-}
-
 // The `index`th copy of machine `machine`, created `index` minutes before a fixed time.
 SyncEntry copy(QRandomGenerator& random, int machine, int index) {
-    const QString text =
-        QStringLiteral("%1/%2 ").arg(machine).arg(index) + prose(random, realisticLength(random));
+    const QString text = QStringLiteral("%1/%2 ").arg(machine).arg(index) +
+                         BenchText::prose(random, BenchText::realisticLength(random));
     QList<ContentBlob> blobs{ContentBlob(PasteboardTypes::plainText, text.toUtf8())};
     if (index % 3 == 0) {
         blobs.append(ContentBlob(PasteboardTypes::html, ("<p>" + text.toHtmlEscaped()).toUtf8()));
