@@ -107,7 +107,6 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
 
     void readAndRecord(const Change& change);
     PasteboardContents read(int64_t count);
-    std::optional<QByteArray> fileIcon(const QList<ContentBlob>& blobs);
     void queueRecognition(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
     void recognize(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
 };
@@ -201,8 +200,13 @@ void ClipboardMonitor::Worker::readAndRecord(const Change& change) {
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     ClipItem item = ClipBuilder::makeItem(blobs, change.source, change.appName, now);
+    // A file clip's card shows the desktop's icon for its first file; without a readable
+    // file URL the clip keeps what makeItem gave it.
     if (item.kind == ClipKind::file) {
-        item.thumbnail = fileIcon(blobs);
+        const QList<QUrl> files = ClipBuilder::fileURLs(blobs);
+        if (!files.isEmpty()) {
+            item.thumbnail = workspace.iconPNG(files.first().path(QUrl::FullyDecoded));
+        }
     }
     const Result<HistoryStore::RecordResult> recorded = store.recordDetailed(item, blobs);
     if (!recorded) {
@@ -251,15 +255,6 @@ PasteboardContents ClipboardMonitor::Worker::read(int64_t count) {
         return changeName(count) + QStringLiteral(" read failed: ") + contents.error().message;
     });
     return {};
-}
-
-// The desktop's icon for the first copied file, which stands for the file on its card.
-std::optional<QByteArray> ClipboardMonitor::Worker::fileIcon(const QList<ContentBlob>& blobs) {
-    const QList<QUrl> files = ClipBuilder::fileURLs(blobs);
-    if (files.isEmpty()) {
-        return std::nullopt;
-    }
-    return workspace.iconPNG(files.first().path(QUrl::FullyDecoded));
 }
 
 void ClipboardMonitor::Worker::queueRecognition(int64_t id, const QList<ContentBlob>& blobs,
