@@ -1,10 +1,11 @@
 #include "platform/IconTheme.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
 #include <QImageReader>
-#include <QSettings>
 #include <climits>
 
 namespace {
@@ -83,7 +84,45 @@ QStringList readableExtensions() {
     return extensions;
 }
 
-int positiveInt(const QSettings& index, const QString& key, int fallback) {
+// An index.theme's values by "group/key" ("48x48/apps/Size"); the first of a repeated key
+// counts. Read with plain file reads: QSettings would share a process-wide cache with the
+// main thread's icon loader.
+QHash<QString, QString> readIndex(const QString& path) {
+    QHash<QString, QString> values;
+    QFile file(path);
+    if (file.size() > kMaxIndexBytes || !file.open(QIODevice::ReadOnly)) {
+        return values;
+    }
+    QString group;
+    for (const QString& rawLine : QString::fromUtf8(file.readAll()).split('\n')) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            group = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (line.startsWith('#') || equals <= 0) {
+            continue;
+        }
+        const QString key = group + '/' + line.left(equals).trimmed();
+        if (!values.contains(key)) {
+            values.insert(key, line.mid(equals + 1).trimmed());
+        }
+    }
+    return values;
+}
+
+QStringList listValue(const QHash<QString, QString>& index, const QString& key) {
+    QStringList items;
+    for (const QString& item : index.value(key).split(',', Qt::SkipEmptyParts)) {
+        if (!item.trimmed().isEmpty()) {
+            items.append(item.trimmed());
+        }
+    }
+    return items;
+}
+
+int positiveInt(const QHash<QString, QString>& index, const QString& key, int fallback) {
     bool ok = false;
     const int value = index.value(key).toInt(&ok);
     return ok && value > 0 ? value : fallback;
@@ -175,7 +214,7 @@ const IconTheme::Theme* IconTheme::theme(const QString& name) const {
         }
         themePaths.append(themePath);
         const QFileInfo index(themePath + QStringLiteral("/index.theme"));
-        if (indexPath.isEmpty() && index.isFile() && index.size() <= kMaxIndexBytes) {
+        if (indexPath.isEmpty() && index.isFile()) {
             indexPath = index.filePath();
         }
     }
@@ -183,23 +222,21 @@ const IconTheme::Theme* IconTheme::theme(const QString& name) const {
         return nullptr;
     }
 
-    const QSettings index(indexPath, QSettings::IniFormat);
+    const QHash<QString, QString> index = readIndex(indexPath);
     auto theme = std::make_unique<Theme>();
-    for (const QString& parent :
-         index.value(QStringLiteral("Icon Theme/Inherits")).toStringList()) {
-        if (isPlainName(parent.trimmed())) {
-            theme->parents.append(parent.trimmed());
+    for (const QString& parent : listValue(index, QStringLiteral("Icon Theme/Inherits"))) {
+        if (isPlainName(parent)) {
+            theme->parents.append(parent);
         }
     }
     const QStringList folderNames =
-        index.value(QStringLiteral("Icon Theme/Directories")).toStringList() +
-        index.value(QStringLiteral("Icon Theme/ScaledDirectories")).toStringList();
-    for (const QString& rawFolderName : folderNames) {
-        const QString folderName = rawFolderName.trimmed();
+        listValue(index, QStringLiteral("Icon Theme/Directories")) +
+        listValue(index, QStringLiteral("Icon Theme/ScaledDirectories"));
+    for (const QString& folderName : folderNames) {
         IconFolder folder;
         for (const QString& themePath : themePaths) {
             const QString path = themePath + '/' + folderName;
-            if (!folderName.isEmpty() && QFileInfo(path).isDir()) {
+            if (QFileInfo(path).isDir()) {
                 folder.paths.append(path);
             }
         }
@@ -207,7 +244,7 @@ const IconTheme::Theme* IconTheme::theme(const QString& name) const {
         if (folder.paths.isEmpty() || folder.size == 0) {
             continue;
         }
-        folder.type = sizeType(index.value(folderName + QStringLiteral("/Type")).toString());
+        folder.type = sizeType(index.value(folderName + QStringLiteral("/Type")));
         folder.scale = positiveInt(index, folderName + QStringLiteral("/Scale"), 1);
         folder.minSize = positiveInt(index, folderName + QStringLiteral("/MinSize"), folder.size);
         folder.maxSize = positiveInt(index, folderName + QStringLiteral("/MaxSize"), folder.size);
