@@ -119,7 +119,10 @@ ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard,
       workspace_(workspace),
       lastChangeCount_(pasteboard.changeCount()),
       ocrQueue_(QStringLiteral("com.quenmarsh.brimwell.ocr")),
-      readQueue_(QStringLiteral("com.quenmarsh.brimwell.pasteboard-read")) {
+      // Reads run at the process's own priority: a copy must be read before the next copy
+      // replaces it, and a lowered thread starves on a busy machine.
+      readQueue_(QStringLiteral("com.quenmarsh.brimwell.pasteboard-read"),
+                 SerialQueue::Priority::normal) {
     worker_ = std::make_shared<Worker>(store, pasteboard, workspace, settings,
                                        std::move(recognizeText), ocrQueue_);
 }
