@@ -2,7 +2,7 @@
 
 #include "app/NumberText.h"
 #include "app/SettingsKey.h"
-#include "app/XdgDirectories.h"
+#include "core/XdgDirectories.h"
 
 #include <QUuid>
 #include <limits>
@@ -99,8 +99,12 @@ AppSettings::AppSettings(const QString& folder)
     : file_(folder + QStringLiteral("/settings.json")),
       shortcuts_(folder + QStringLiteral("/shortcuts.json")) {}
 
-QString AppSettings::defaultFolder() {
-    return XdgDirectories::configHome() + QStringLiteral("/Brimwell");
+Result<QString> AppSettings::defaultFolder() {
+    const Result<QString> configHome = XdgDirectories::configHome();
+    if (!configHome) {
+        return std::unexpected(configHome.error());
+    }
+    return *configHome + QStringLiteral("/Brimwell");
 }
 
 void AppSettings::registerDefaults() {

@@ -28,8 +28,9 @@ public:
     // in "shortcuts.json".
     explicit AppSettings(const QString& folder);
 
-    // $XDG_CONFIG_HOME/Brimwell (default ~/.config/Brimwell).
-    static QString defaultFolder();
+    // $XDG_CONFIG_HOME/Brimwell (see XdgDirectories::configHome); fails when no
+    // configuration folder is known.
+    static Result<QString> defaultFolder();
 
     const QString& filePath() const { return file_.path(); }
     const KeyboardShortcuts& shortcuts() const { return shortcuts_; }

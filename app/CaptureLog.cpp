@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <ctime>
 
-Q_LOGGING_CATEGORY(monitorLog, "brimwell.monitor")
+// Debug-level messages stay off unless the user turns them on (QT_LOGGING_RULES), as a
+// system log keeps debug messages out of its default view; errors always get through.
+Q_LOGGING_CATEGORY(monitorLog, "brimwell.monitor", QtInfoMsg)
 
 namespace CaptureLog {
 

@@ -97,7 +97,6 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
 
     void readAndRecord(const Change& change);
     PasteboardContents read(int64_t count);
-    std::optional<QByteArray> fileIcon(const QList<ContentBlob>& blobs);
     void queueRecognition(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
     void recognize(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
 };
@@ -110,7 +109,10 @@ ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard,
       workspace_(workspace),
       lastChangeCount_(pasteboard.changeCount()),
       ocrQueue_(QStringLiteral("com.quenmarsh.brimwell.ocr")),
-      readQueue_(QStringLiteral("com.quenmarsh.brimwell.pasteboard-read")) {
+      // Reads run at the process's own priority: a copy must be read before the next copy
+      // replaces it, and a lowered thread starves on a busy machine.
+      readQueue_(QStringLiteral("com.quenmarsh.brimwell.pasteboard-read"),
+                 SerialQueue::Priority::normal) {
     worker_ = std::make_shared<Worker>(store, pasteboard, workspace, settings,
                                        std::move(recognizeText), ocrQueue_);
 }
@@ -191,8 +193,13 @@ void ClipboardMonitor::Worker::readAndRecord(const Change& change) {
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     ClipItem item = ClipBuilder::makeItem(blobs, change.source, change.appName, now);
+    // A file clip's card shows the desktop's icon for its first file; without a readable
+    // file URL the clip keeps what makeItem gave it.
     if (item.kind == ClipKind::file) {
-        item.thumbnail = fileIcon(blobs);
+        const QList<QUrl> files = ClipBuilder::fileURLs(blobs);
+        if (!files.isEmpty()) {
+            item.thumbnail = workspace.iconPNG(files.first().path(QUrl::FullyDecoded));
+        }
     }
     const Result<HistoryStore::RecordResult> recorded = store.recordDetailed(item, blobs);
     if (!recorded) {
@@ -241,15 +248,6 @@ PasteboardContents ClipboardMonitor::Worker::read(int64_t count) {
         return changeName(count) + QStringLiteral(" read failed: ") + contents.error().message;
     });
     return {};
-}
-
-// The desktop's icon for the first copied file, which stands for the file on its card.
-std::optional<QByteArray> ClipboardMonitor::Worker::fileIcon(const QList<ContentBlob>& blobs) {
-    const QList<QUrl> files = ClipBuilder::fileURLs(blobs);
-    if (files.isEmpty()) {
-        return std::nullopt;
-    }
-    return workspace.iconPNG(files.first().path(QUrl::FullyDecoded));
 }
 
 void ClipboardMonitor::Worker::queueRecognition(int64_t id, const QList<ContentBlob>& blobs,

@@ -219,7 +219,7 @@ Result<void> DetachedClipboardServer::restore(const QList<ContentBlob>& blobs) {
 
 int DetachedClipboardServer::serve(
     const std::function<Result<std::unique_ptr<Pasteboard>>()>& connect,
-    const std::function<void()>& waitUntilLost) {
+    const std::function<bool()>& ownsClipboard, const std::function<void()>& waitUntilLost) {
     QByteArray payload;
     const std::optional<QList<ContentBlob>> blobs =
         readToEnd(STDIN_FILENO, payload, QDeadlineTimer(QDeadlineTimer::Forever)) ? decode(payload)
@@ -235,6 +235,11 @@ int DetachedClipboardServer::serve(
         return 1;
     }
     PasteboardWriter::write(*blobs, **pasteboard);
+    // The write reports nothing; "ok" promises that the clip is on the clipboard now.
+    if (!ownsClipboard()) {
+        report(kFailed.toByteArray() + "the clipboard could not be taken\n");
+        return 1;
+    }
     report(kReady);
     detachFromStarter();
     waitUntilLost();

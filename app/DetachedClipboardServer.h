@@ -29,10 +29,12 @@ public:
 
     // The server's side, run by main when the first argument is kServeArgument: reads
     // the clip from standard input, writes it through PasteboardWriter to the pasteboard
-    // that `connect` gives, reports on standard output, lets go of its starter, and runs
-    // `waitUntilLost` (which returns once another program has taken the clipboard).
+    // that `connect` gives, asks `ownsClipboard` whether the write took the clipboard,
+    // reports on standard output (a failure when it did not), lets go of its starter, and
+    // runs `waitUntilLost` (which returns once another program has taken the clipboard).
     // Returns the exit status.
     static int serve(const std::function<Result<std::unique_ptr<Pasteboard>>()>& connect,
+                     const std::function<bool()>& ownsClipboard,
                      const std::function<void()>& waitUntilLost);
 
 private:

@@ -2,7 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/SettingsFile.h"
-#include "app/XdgDirectories.h"
+#include "core/XdgDirectories.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,8 +57,12 @@ void migrateSupportFolder(const QString& dataHome) {
 
 namespace LegacyMigration {
 
-QString defaultLegacySettingsFile() {
-    return XdgDirectories::configHome() + QStringLiteral("/Pastehold/settings.json");
+Result<QString> defaultLegacySettingsFile() {
+    const Result<QString> configHome = XdgDirectories::configHome();
+    if (!configHome) {
+        return std::unexpected(configHome.error());
+    }
+    return *configHome + QStringLiteral("/Pastehold/settings.json");
 }
 
 void run(AppSettings& settings, const QString& legacySettingsFile, const QString& dataHome) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <QString>
 
 class AppSettings;
@@ -14,8 +16,9 @@ namespace LegacyMigration {
 // The setting that records that the earlier settings were carried over.
 inline const QString marker = QStringLiteral("migratedFromPastehold");
 
-// $XDG_CONFIG_HOME/Pastehold/settings.json.
-QString defaultLegacySettingsFile();
+// $XDG_CONFIG_HOME/Pastehold/settings.json (see XdgDirectories::configHome); fails when no
+// configuration folder is known.
+Result<QString> defaultLegacySettingsFile();
 
 // Unless `settings` holds the marker: copies every earlier setting whose key does not
 // begin with "NS", "Apple" or "SU" and that `settings` does not hold yet, unchanged, then

@@ -7,18 +7,20 @@
 
 namespace {
 
-// Background work must never compete with the interface thread.
 constexpr int kUtilityNice = 10;
 
-void lowerPriorityAndName(const QString& label) {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kUtilityNice);
+void setPriorityAndName(const QString& label, SerialQueue::Priority priority) {
+    if (priority == SerialQueue::Priority::utility) {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kUtilityNice);
+    }
     // Thread names are limited to 15 bytes; keep the distinctive end of the label.
     pthread_setname_np(pthread_self(), label.right(15).toUtf8().constData());
 }
 
 }  // namespace
 
-SerialQueue::SerialQueue(QString label) : label_(std::move(label)) {
+SerialQueue::SerialQueue(QString label, Priority priority)
+    : label_(std::move(label)), priority_(priority) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -45,7 +47,7 @@ void SerialQueue::waitUntilIdle() {
 }
 
 void SerialQueue::run() {
-    lowerPriorityAndName(label_);
+    setPriorityAndName(label_, priority_);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });

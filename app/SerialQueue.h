@@ -8,11 +8,15 @@
 #include <thread>
 
 // A named serial queue: one worker thread that runs the posted tasks one at a time, in
-// posting order, at a lowered ("utility") priority. Destroying the queue runs the tasks
-// already posted, then stops the thread.
+// posting order. Destroying the queue runs the tasks already posted, then stops the thread.
 class SerialQueue {
 public:
-    explicit SerialQueue(QString label);
+    enum class Priority {
+        utility,  // lowered: background work that must never compete with the interface
+        normal,   // the process's own: work that must keep up with the outside world
+    };
+
+    explicit SerialQueue(QString label, Priority priority = Priority::utility);
     ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
@@ -30,6 +34,7 @@ private:
     void run();
 
     QString label_;
+    Priority priority_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;

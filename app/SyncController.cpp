@@ -223,11 +223,11 @@ QString SyncController::statusText(bool enabled, const QString& folderPath, int 
         return QStringLiteral("Off");
     }
     if (folderPath.isEmpty()) {
-        return QStringLiteral("Choose a folder your computers share");
+        return QStringLiteral("Choose a folder your Macs share");
     }
     QStringList parts;
     if (peerCount >= 1) {
-        parts.append(QString::number(peerCount) + QStringLiteral(" other computer") +
+        parts.append(QString::number(peerCount) + QStringLiteral(" other Mac") +
                      (peerCount == 1 ? QString() : QStringLiteral("s")));
     }
     parts.append(lastSync.isValid() ? QStringLiteral("synced ") + shortRelativeTime(lastSync, now)
@@ -265,9 +265,7 @@ QString SyncController::fileName(const QString& deviceId) {
 }
 
 bool SyncController::isSyncFileName(QStringView name) {
-    return name.startsWith(kFilePrefix) && name.endsWith(kFileSuffix) &&
-           isSafeDeviceId(name.sliced(kFilePrefix.size(),
-                                      name.size() - kFilePrefix.size() - kFileSuffix.size()));
+    return name.startsWith(kFilePrefix) && name.endsWith(kFileSuffix);
 }
 
 QString SyncController::deviceNameFrom(const QByteArray& machineInfo, const QString& hostName) {

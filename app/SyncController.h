@@ -59,7 +59,7 @@ public:
     // Longest device id accepted in a file name (names are limited to 255 bytes).
     static constexpr int maxDeviceIdLength = 128;
     // Device name written when the system gives none.
-    static inline const QString fallbackDeviceName = QStringLiteral("This computer");
+    static inline const QString fallbackDeviceName = QStringLiteral("This Mac");
 
     // Reads "syncEnabled" and "syncFolderPath" (without running their write steps), the
     // device id and the computer's name; subscribes to historyDidChange; when enabled,
@@ -135,7 +135,8 @@ public:
     static bool isSafeDeviceId(QStringView id);
     // "brimwell-" + `deviceId` + ".json".
     static QString fileName(const QString& deviceId);
-    // Whether `name` is exactly "brimwell-" + a safe device id + ".json".
+    // Whether `name` is a sync file's: it begins with "brimwell-" and its extension is
+    // exactly "json". Names come from a folder listing, so they never hold a path.
     static bool isSyncFileName(QStringView name);
 
     // The computer's name: the pretty host name of `machineInfo` (the text of

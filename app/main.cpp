@@ -4,7 +4,7 @@
 #include "app/DetachedClipboardServer.h"
 #include "app/LaunchOptions.h"
 #include "app/LegacyMigration.h"
-#include "app/XdgDirectories.h"
+#include "core/XdgDirectories.h"
 #include "platform/x11/X11Pasteboard.h"
 
 #include <unistd.h>
@@ -34,7 +34,7 @@ int serveRestoredClip(int argc, char** argv) {
             clipboard = connected->get();
             return std::unique_ptr<Pasteboard>(std::move(*connected));
         },
-        [&] { clipboard->waitUntilSelectionLost(); });
+        [&] { return clipboard->ownsSelection(); }, [&] { clipboard->waitUntilSelectionLost(); });
 }
 
 int runCommands(int argc, char** argv, AppSettings& settings,
@@ -64,9 +64,19 @@ int main(int argc, char** argv) {
         return serveRestoredClip(argc, argv);
     }
 
-    AppSettings settings(AppSettings::defaultFolder());
-    LegacyMigration::run(settings, LegacyMigration::defaultLegacySettingsFile(),
-                         XdgDirectories::dataHome());
+    const Result<QString> settingsFolder = AppSettings::defaultFolder();
+    const Result<QString> legacySettingsFile = LegacyMigration::defaultLegacySettingsFile();
+    if (!settingsFolder || !legacySettingsFile) {
+        const Error& error = settingsFolder ? legacySettingsFile.error() : settingsFolder.error();
+        writeAll(stderr,
+                 (QStringLiteral("cannot open settings: ") + error.message + u'\n').toUtf8());
+        return 1;
+    }
+    AppSettings settings(*settingsFolder);
+    // Without a data folder there is nothing to move; the history reports the failure when
+    // it is opened.
+    LegacyMigration::run(settings, *legacySettingsFile,
+                         XdgDirectories::dataHome().value_or(QString()));
     settings.registerDefaults();
 
     const LaunchOptions::Parsed parsed = LaunchOptions::parse(arguments);

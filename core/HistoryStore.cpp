@@ -2,6 +2,7 @@
 
 #include "core/ClipContentRow.h"
 #include "core/SqliteStatement.h"
+#include "core/XdgDirectories.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -463,11 +464,11 @@ Result<std::unique_ptr<HistoryStore>> HistoryStore::inMemory() {
 }
 
 Result<QString> HistoryStore::databaseURL() {
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome)) {
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    const Result<QString> dataHome = XdgDirectories::dataHome();
+    if (!dataHome) {
+        return std::unexpected(dataHome.error());
     }
-    const QString folder = QDir::cleanPath(dataHome + QStringLiteral("/Brimwell"));
+    const QString folder = *dataHome + QStringLiteral("/Brimwell");
     if (auto created = createPrivateFolder(folder); !created) {
         return std::unexpected(created.error());
     }

@@ -36,8 +36,9 @@ public:
     // The same store on a private in-memory database.
     static Result<std::unique_ptr<HistoryStore>> inMemory();
 
-    // $XDG_DATA_HOME/Brimwell/history.sqlite (default ~/.local/share); creates the folder
-    // (mode 0700) and any missing parents. The file itself is created by `open`.
+    // $XDG_DATA_HOME/Brimwell/history.sqlite (see XdgDirectories::dataHome); creates the
+    // folder (mode 0700) and any missing parents. The file itself is created by `open`.
+    // Fails when no data folder is known or the folder cannot be made.
     static Result<QString> databaseURL();
 
     ~HistoryStore();

@@ -1,37 +1,14 @@
 #include "platform/x11/FileIconRenderer.h"
 
+#include "platform/IconTheme.h"
+
 #include <QBuffer>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
-#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace {
-
-// The theme's image for the first of `names` it has; a null image when it has none.
-QImage themeImage(const QStringList& names) {
-    // The icon loader keeps process-wide caches; one look-up at a time from this code.
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    if (qGuiApp == nullptr) {
-        return {};
-    }
-    for (const QString& name : names) {
-        if (!name.isEmpty() && QIcon::hasThemeIcon(name)) {
-            const QSize size(FileIconRenderer::kIconSize, FileIconRenderer::kIconSize);
-            const QImage image = QIcon::fromTheme(name).pixmap(size, 1.0).toImage();
-            if (!image.isNull()) {
-                return image;
-            }
-        }
-    }
-    return {};
-}
 
 void drawPage(QPainter& painter) {
     const qreal left = 26, top = 10, right = 102, bottom = 118, fold = 26;
@@ -70,14 +47,14 @@ void drawFolder(QPainter& painter) {
 
 }  // namespace
 
-std::optional<QByteArray> FileIconRenderer::iconPNG(const QString& path) {
+std::optional<QByteArray> FileIconRenderer::iconPNG(const IconTheme& theme, const QString& path) {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
     const bool folder = type.inherits(QStringLiteral("inode/directory"));
     QStringList names{type.iconName(), type.genericIconName()};
     if (folder) {
         names.append(QStringLiteral("folder"));
     }
-    const QImage icon = themeImage(names);
+    const QImage icon = theme.image(names, kIconSize);
 
     QImage canvas(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
@@ -85,10 +62,10 @@ std::optional<QByteArray> FileIconRenderer::iconPNG(const QString& path) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!icon.isNull()) {
-        const QSize fitted = icon.size().scaled(kIconSize, kIconSize, Qt::KeepAspectRatio);
-        const QRect target(
+        const QImage fitted =
+            icon.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(
             QPoint((kIconSize - fitted.width()) / 2, (kIconSize - fitted.height()) / 2), fitted);
-        painter.drawImage(target, icon);
     } else if (folder) {
         drawFolder(painter);
     } else {

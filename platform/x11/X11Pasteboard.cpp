@@ -117,6 +117,11 @@ void X11Pasteboard::waitUntilSelectionLost() {
     }
 }
 
+bool X11Pasteboard::ownsSelection() const {
+    std::lock_guard lock(mutex_);
+    return owner_ && !owner_->isLost();
+}
+
 void X11Pasteboard::ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime) {
     {
         std::lock_guard lock(mutex_);

@@ -39,6 +39,12 @@ public:
     // that only exists to hand over a clip stay until it is no longer needed.
     void waitUntilSelectionLost();
 
+    // True while the clipboard holds the contents of one of our writes: its owner took the
+    // selection and no other client has taken it since. False after a write that cleared
+    // the clipboard or lost the race for it to another client; a write whose owner could
+    // not be made at all (no connection) changes nothing.
+    bool ownsSelection() const;
+
 private:
     X11Pasteboard(QByteArray display, const X11SelectionReader::Limits& limits);
     void ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime);
@@ -46,7 +52,7 @@ private:
     const QByteArray display_;
     const X11SelectionReader::Limits limits_;
     std::atomic<int64_t> changeCount_{0};
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     // Owner changes made by our writes and already counted, not yet seen from XFixes.
     QList<std::pair<xcb_window_t, xcb_timestamp_t>> ownChanges_;
     std::shared_ptr<X11SelectionOwner> owner_;

@@ -98,6 +98,11 @@ void X11SelectionOwner::waitUntilLost() {
     lostChanged_.wait(lock, [this] { return lost_; });
 }
 
+bool X11SelectionOwner::isLost() const {
+    std::lock_guard lock(mutex_);
+    return lost_;
+}
+
 void X11SelectionOwner::markLost() {
     {
         std::lock_guard lock(mutex_);

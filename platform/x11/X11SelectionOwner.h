@@ -42,6 +42,10 @@ public:
     // serving stopped, or there was nothing to serve.
     void waitUntilLost();
 
+    // True once this owner no longer serves the selection, as waitUntilLost would
+    // return; it never turns false again.
+    bool isLost() const;
+
 private:
     struct Transfer {
         xcb_window_t requestor = XCB_NONE;
@@ -80,7 +84,7 @@ private:
     xcb_atom_t atomPair_ = XCB_NONE;
     xcb_atom_t incr_ = XCB_NONE;
     X11EventThread thread_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable lostChanged_;
     bool lost_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/IconTheme.h"
 #include "platform/x11/FileIconRenderer.h"
 #include "platform/x11/X11Desktop.h"
 
@@ -15,7 +16,8 @@ Result<std::unique_ptr<X11Workspace>> X11Workspace::open(const QString& display)
     return std::unique_ptr<X11Workspace>(new X11Workspace(std::move(*desktop)));
 }
 
-X11Workspace::X11Workspace(std::unique_ptr<X11Desktop> desktop) : desktop_(std::move(desktop)) {}
+X11Workspace::X11Workspace(std::unique_ptr<X11Desktop> desktop)
+    : desktop_(std::move(desktop)), iconTheme_(IconTheme::fromApplication()) {}
 
 X11Workspace::~X11Workspace() = default;
 
@@ -47,7 +49,7 @@ QList<AppIdentity> X11Workspace::runningApplications() const {
 }
 
 std::optional<QByteArray> X11Workspace::iconPNG(const QString& path) const {
-    return FileIconRenderer::iconPNG(path);
+    return FileIconRenderer::iconPNG(*iconTheme_, path);
 }
 
 AppIdentity X11Workspace::appIdentity(const X11WindowIdentity& window) const {

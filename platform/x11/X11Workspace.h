@@ -8,13 +8,14 @@
 #include <QString>
 #include <memory>
 
+class IconTheme;
 class X11Desktop;
 struct X11WindowIdentity;
 
 // The desktop on X11 as an EWMH window manager publishes it. An app's id is the one its
 // window gives (see X11WindowIdentity); its name is the Name of its desktop entry, else its
-// WM_CLASS class. `frontmostApplication` and `runningApplications` are for the main thread;
-// `iconPNG` may be called from any thread.
+// WM_CLASS class. `open`, `frontmostApplication` and `runningApplications` are for the main
+// thread; `iconPNG` may be called from any thread.
 class X11Workspace : public Workspace {
 public:
     // Connects to `display` (":N"; empty: $DISPLAY).
@@ -30,7 +31,8 @@ public:
     // id names it.
     QList<AppIdentity> runningApplications() const override;
 
-    // From the freedesktop icon theme by the file's MIME type (see FileIconRenderer).
+    // From the freedesktop icon theme by the file's MIME type (see FileIconRenderer): the
+    // application's icon theme and search paths as they were when the workspace was opened.
     std::optional<QByteArray> iconPNG(const QString& path) const override;
 
 private:
@@ -41,5 +43,6 @@ private:
     bool isOwnWindow(xcb_window_t window) const;
 
     std::unique_ptr<X11Desktop> desktop_;
+    std::unique_ptr<IconTheme> iconTheme_;
     DesktopEntries entries_;
 };

@@ -313,6 +313,13 @@ TEST_F(ClipboardMonitorTest, AFileClipGetsTheDesktopIconOfItsFirstFile) {
     workspace_.defaultIcon.reset();
     copy({item({{Types::fileURL, "file:///srv/unknown.bin"}})});
     EXPECT_EQ(history().first().thumbnail, std::nullopt);
+
+    // A file clip without a readable URL asks for no icon.
+    copy({item({{Types::fileURL, "\xff\xfe not text"}})});
+    EXPECT_EQ(history().first().kind, ClipKind::file);
+    EXPECT_EQ(history().first().thumbnail, std::nullopt);
+    EXPECT_EQ(workspace_.iconRequests(),
+              (QStringList{"/home/ada/My Report.pdf", "/srv/unknown.bin"}));
 }
 
 TEST_F(ClipboardMonitorTest, ADatabaseFailureIsTracedAndLoggedAndTheNextCopyIsRecorded) {

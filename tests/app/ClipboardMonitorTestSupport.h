@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
@@ -22,6 +23,8 @@ class MonitorOutput {
 public:
     MonitorOutput() : wasTracing_(CaptureLog::enabled()) {
         CaptureLog::setEnabled(true);
+        // The monitor's debug-level messages are off unless the user turns them on.
+        QLoggingCategory::setFilterRules(QStringLiteral("brimwell.monitor.debug=true"));
         testing::internal::CaptureStderr();
         active_ = this;
         previousHandler_ = qInstallMessageHandler(&MonitorOutput::handle);
@@ -32,6 +35,7 @@ public:
 
     ~MonitorOutput() {
         qInstallMessageHandler(previousHandler_);
+        QLoggingCategory::setFilterRules(QString());
         active_ = nullptr;
         testing::internal::GetCapturedStderr();
         CaptureLog::setEnabled(wasTracing_);

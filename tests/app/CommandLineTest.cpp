@@ -5,6 +5,8 @@
 #include "core/PasteboardTypes.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -363,6 +365,62 @@ TEST(CommandLineTest, AHistoryPathThatIsAFolderIsReported) {
     EXPECT_TRUE(run.standardError.startsWith("cannot open history: "))
         << run.standardError.toStdString();
     EXPECT_TRUE(QFileInfo(home.historyFile()).isDir());
+}
+
+// A user with neither HOME nor a home folder in the user database has no folder for the
+// settings or the history unless XDG_CONFIG_HOME and XDG_DATA_HOME name one; the missing one
+// is reported with status 1, never replaced by a folder under "/".
+TEST(CommandLineTest, NoHomeFolderIsReportedForSettingsAndHistory) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "running as a user without a user-database entry needs root";
+    }
+    uid_t stranger = 54321;
+    while (::getpwuid(stranger)) {
+        ++stranger;
+    }
+    BrimwellHome home;
+    for (const QString& folder : {home.root(), home.configHome()}) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), stranger, stranger), 0);
+    }
+    const struct {
+        const char* name;
+        bool configHomeSet;
+        QStringList arguments;
+        QByteArray standardError;
+    } cases[] = {
+        {"no configuration folder",
+         false,
+         {"--settings-dump"},
+         "cannot open settings: XDG_CONFIG_HOME is not set to an absolute path and no home "
+         "folder is known (HOME is not an absolute path and the user database has none for "
+         "this user)\n"},
+        {"no data folder",
+         true,
+         {"--dump"},
+         "cannot open history: XDG_DATA_HOME is not set to an absolute path and no home folder "
+         "is known (HOME is not an absolute path and the user database has none for this "
+         "user)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = home.environment();
+        environment.remove("HOME");
+        environment.remove("XDG_DATA_HOME");
+        if (!c.configHomeSet) {
+            environment.remove("XDG_CONFIG_HOME");
+        }
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start("setpriv", QStringList{"--reuid=" + QString::number(stranger),
+                                             "--regid=" + QString::number(stranger),
+                                             "--clear-groups", BRIMWELL_EXECUTABLE} +
+                                     c.arguments);
+        ASSERT_TRUE(process.waitForFinished(60'000));
+        EXPECT_EQ(process.readAllStandardError(), c.standardError);
+        EXPECT_EQ(process.readAllStandardOutput(), "");
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+    }
 }
 
 TEST(CommandLineTest, AHistoryLockedByAnotherProcessFailsAtOnceAndKeepsItsEntries) {

@@ -1,9 +1,12 @@
 #include "app/SerialQueue.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QList>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 TEST(SerialQueueTest, RunsTasksOneAtATimeInPostingOrderOffTheCallingThread) {
     QList<int> order;
@@ -40,4 +43,17 @@ TEST(SerialQueueTest, DestructionRunsWhatWasAlreadyPosted) {
         }
     }
     EXPECT_EQ(ran, 10);
+}
+
+TEST(SerialQueueTest, UtilityQueuesRunLoweredAndNormalQueuesAtTheProcessPriority) {
+    const int processNice = getpriority(PRIO_PROCESS, 0);
+    for (const auto& [priority, expectedNice] :
+         {std::pair{SerialQueue::Priority::utility, processNice + 10},
+          std::pair{SerialQueue::Priority::normal, processNice}}) {
+        std::atomic<int> seen{-100};
+        SerialQueue queue("priority", priority);
+        queue.async([&] { seen = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); });
+        queue.waitUntilIdle();
+        EXPECT_EQ(seen, std::min(expectedNice, 19));
+    }
 }

@@ -49,13 +49,18 @@ TEST_F(SyncControllerPass, WritesThisComputersTextClipsOnlyWhenAsked) {
 
 TEST_F(SyncControllerPass, PeersAreFilesNamedByThePatternOnly) {
     QDir().mkpath(folder);
-    const SyncEntry peerCopy = textCopy("from the peer", at(1));
-    const SyncEntry strayCopy = textCopy("from a stray file", at(2));
-    const QByteArray stray = peerFile({strayCopy});
+    const QByteArray stray = peerFile({textCopy("from a stray file", at(2))});
     writeFile(computer.ownFileIn(folder), peerFile({textCopy("own file, never merged", at(3))}));
-    writeFile(path("brimwell-PEER.json"), peerFile({peerCopy}));
-    for (const char* name : {"brimwell-B.txt", "other.json", "brimwell-.json", "brimwell-C.JSON",
-                             "brimwell-a b.json", "brimwell-x.y.json", ".brimwell-D.json.Ab12Cd"}) {
+    QList<QByteArray> peerHashes;
+    // Any name with the prefix and the extension "json" is a peer's, however odd its id.
+    for (const char* name :
+         {"brimwell-PEER.json", "brimwell-.json", "brimwell-a b.json", "brimwell-x.y.json"}) {
+        const SyncEntry copy = textCopy(QStringLiteral("from ") + name, at(1));
+        writeFile(path(name), peerFile({copy}));
+        peerHashes.append(copy.item.hash.toUtf8());
+    }
+    for (const char* name :
+         {"brimwell-B.txt", "other.json", "brimwell-C.JSON", ".brimwell-D.json.Ab12Cd"}) {
         writeFile(path(name), stray);
     }
     QDir(folder).mkdir("brimwell-FOLDER.json");
@@ -68,11 +73,16 @@ TEST_F(SyncControllerPass, PeersAreFilesNamedByThePatternOnly) {
     ASSERT_EQ(mkfifo(qPrintable(path("brimwell-PIPE.json")), 0600), 0);
 
     const SyncController::PassResult result = pass();
-    EXPECT_EQ(result.peers, 4) << "PEER, FOLDER, LINK and PIPE";
+    EXPECT_EQ(result.peers, 7) << "four peer files, FOLDER, LINK and PIPE";
     EXPECT_TRUE(result.changed);
-    const auto items = computer.store().allItems().value();
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items[0].hash, peerCopy.item.hash);
+    QList<QByteArray> merged;
+    const QList<ClipItem> items = computer.store().allItems().value();
+    for (const ClipItem& item : items) {
+        merged.append(item.hash.toUtf8());
+    }
+    std::sort(merged.begin(), merged.end());
+    std::sort(peerHashes.begin(), peerHashes.end());
+    EXPECT_EQ(merged, peerHashes);
 }
 
 TEST_F(SyncControllerPass, MergesNewClipsAndPinsByHash) {

@@ -21,11 +21,11 @@ TEST(SyncControllerTest, StatusTextTable) {
     const Row rows[] = {
         {false, "/s", 3, 10, "Off"},
         {false, "", 0, std::nullopt, "Off"},
-        {true, "", 2, 10, "Choose a folder your computers share"},
+        {true, "", 2, 10, "Choose a folder your Macs share"},
         {true, "/s", 0, std::nullopt, "starting…"},
-        {true, "/s", 3, std::nullopt, "3 other computers · starting…"},
-        {true, "/s", 1, 90, "1 other computer · synced 1m ago"},
-        {true, "/s", 2, 0, "2 other computers · synced now"},
+        {true, "/s", 3, std::nullopt, "3 other Macs · starting…"},
+        {true, "/s", 1, 90, "1 other Mac · synced 1m ago"},
+        {true, "/s", 2, 0, "2 other Macs · synced now"},
         {true, "/s", 0, 59, "synced now"},
         {true, "/s", 0, 7200, "synced 2h ago"},
     };
@@ -103,9 +103,13 @@ TEST(SyncControllerTest, FileNamesTakeOnlySafeDeviceIds) {
     EXPECT_FALSE(SyncController::isSafeDeviceId(QString("a") + QChar(0) + "b"));
     EXPECT_TRUE(SyncController::isSafeDeviceId(QString(128, u'A')));
     EXPECT_FALSE(SyncController::isSafeDeviceId(QString(129, u'A')));
-    for (const char* name : {"brimwell-.json", "brimwell-A.JSON", "brimwell-A.json.tmp",
-                             "Brimwell-A.json", "brimwell-A.txt", "other.json", "brimwell-..json",
-                             "brimwell-a b.json", ".brimwell-A.json.Xy12Zq", "brimwell-A.b.json"}) {
+    // Peers are recognised by name alone: the prefix and the exact extension.
+    for (const char* name : {"brimwell-.json", "brimwell-a b.json", "brimwell-A.b.json"}) {
+        EXPECT_TRUE(SyncController::isSyncFileName(QString(name))) << name;
+    }
+    for (const char* name :
+         {"brimwell-A.JSON", "brimwell-A.json.tmp", "Brimwell-A.json", "brimwell-A.txt",
+          "other.json", ".brimwell-A.json.Xy12Zq", "brimwell-json"}) {
         EXPECT_FALSE(SyncController::isSyncFileName(QString(name))) << name;
     }
 }
@@ -122,7 +126,7 @@ TEST(SyncControllerTest, DeviceNamePrefersThePrettyHostName) {
         {"PRETTY_HOSTNAME=Say\\ \\\"hi\\\"\n", "h", "Say \"hi\""},
         {"PRETTY_HOSTNAME=\n", "ana-lt", "ana-lt"},
         {"", "ana-lt", "ana-lt"},
-        {"", "", "This computer"},
+        {"", "", "This Mac"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(SyncController::deviceNameFrom(row.machineInfo, row.hostName), row.expected)
@@ -191,7 +195,7 @@ TEST_F(SyncControllerSteps, SwitchingOnWithoutAServiceFolderWaitsForAFolder) {
     controller->setEnabled(true);
     EXPECT_TRUE(controller->enabled());
     EXPECT_EQ(controller->folderPath(), "");
-    EXPECT_EQ(controller->statusText(), "Choose a folder your computers share");
+    EXPECT_EQ(controller->statusText(), "Choose a folder your Macs share");
     EXPECT_EQ(controller->statusSymbol(), "icloud.slash");
     EXPECT_FALSE(controller->passesScheduled());
     EXPECT_FALSE(controller->syncing());
@@ -320,7 +324,7 @@ TEST_F(SyncControllerSteps, AMergingPassAnnouncesTheChangeAndSharesItOnTheNextPa
     EXPECT_EQ(historyChanged.count(), 1);
     EXPECT_EQ(controller->peerCount(), 1);
     EXPECT_EQ(peersChanged.count(), 1);
-    EXPECT_EQ(controller->statusText(), "1 other computer · synced now");
+    EXPECT_EQ(controller->statusText(), "1 other Mac · synced now");
 
     controller->tick();
     finishPasses(*controller);

@@ -1,6 +1,7 @@
 #include "core/HistoryStore.h"
 
 #include "HistoryStoreTestSupport.h"
+#include "support/EnvironmentGuard.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -41,22 +42,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
-
-// Sets (or, with none, unsets) an environment variable for the life of the guard.
-class EnvironmentGuard {
-public:
-    EnvironmentGuard(const char* name, const std::optional<QByteArray>& value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name)) {
-            saved_ = qgetenv(name);
-        }
-        value ? qputenv(name, *value) : qunsetenv(name);
-    }
-    ~EnvironmentGuard() { saved_ ? qputenv(name_, *saved_) : qunsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<QByteArray> saved_;
-};
 
 class HistoryStoreFileTest : public testing::Test {
 protected:

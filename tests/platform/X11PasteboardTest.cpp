@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <future>
+#include <optional>
 
 static void PrintTo(const PasteboardItem& item, std::ostream* out) {
     for (const QString& type : item.types) {
@@ -330,6 +331,36 @@ TEST_F(X11PasteboardTest, WaitUntilSelectionLostReturnsOnceAnotherClientCopies) 
     EXPECT_EQ(xclipPaste("UTF8_STRING").bytes, "keep serving");
     xclipCopy({}, "taken over");
     EXPECT_EQ(lost.wait_for(20s), std::future_status::ready);
+}
+
+TEST_F(X11PasteboardTest, OwnsTheSelectionFromAWriteUntilAnotherClientCopies) {
+    EXPECT_FALSE(pasteboard_->ownsSelection());  // nothing written yet
+    pasteboard_->write({item({{Types::plainText, "ours"}})});
+    EXPECT_TRUE(pasteboard_->ownsSelection());
+    xclipCopy({}, "theirs");
+    EXPECT_TRUE(waitUntil([&] { return !pasteboard_->ownsSelection(); }));
+
+    pasteboard_->write({item({{Types::plainText, "ours again"}})});
+    EXPECT_TRUE(pasteboard_->ownsSelection());
+    pasteboard_->write({});  // a cleared clipboard belongs to no one
+    EXPECT_FALSE(pasteboard_->ownsSelection());
+}
+
+// The X server going away takes the clipboard with it, and a write can no longer take it.
+TEST(X11PasteboardServerTest, AfterTheServerIsGoneTheClipboardIsNotOurs) {
+    std::optional<XvfbServer> xvfb(std::in_place);
+    ASSERT_TRUE(xvfb->isRunning());
+    Result<std::unique_ptr<X11Pasteboard>> created =
+        X11Pasteboard::create(xvfb->display().toLocal8Bit());
+    ASSERT_TRUE(created) << created.error().message.toStdString();
+    X11Pasteboard& pasteboard = **created;
+    pasteboard.write({item({{Types::plainText, "ours"}})});
+    EXPECT_TRUE(pasteboard.ownsSelection());
+
+    xvfb.reset();
+    EXPECT_TRUE(waitUntil([&] { return !pasteboard.ownsSelection(); }));
+    pasteboard.write({item({{Types::plainText, "nowhere to go"}})});
+    EXPECT_FALSE(pasteboard.ownsSelection());
 }
 
 // A requestor speaking raw ICCCM, for what xclip cannot ask: MULTIPLE and TIMESTAMP.

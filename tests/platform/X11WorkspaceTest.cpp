@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -153,6 +155,7 @@ protected:
         savedTheme = QIcon::themeName();
         write("notes.txt", "Some plain text.\n");
         write("blob.zq9", QByteArray("\x00\x01\x02\xff\xfe", 5));
+        write("doc.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
         QDir().mkpath(path("folder"));
     }
 
@@ -162,22 +165,32 @@ protected:
         X11WorkspaceTest::TearDown();
     }
 
+    void writeIcon(const QString& relative, int size, Qt::GlobalColor color) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(color);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path(relative)).path()));
+        ASSERT_TRUE(image.save(path(relative)));
+    }
+
     // A theme with only a red generic text icon and a green folder.
     void installTheme() {
         write("icons/brimwell-test/index.theme",
               "[Icon Theme]\nName=Brimwell Test\nDirectories=48x48/mimetypes,48x48/places\n\n"
               "[48x48/mimetypes]\nSize=48\nContext=MimeTypes\nType=Fixed\n\n"
               "[48x48/places]\nSize=48\nContext=Places\nType=Fixed\n");
-        for (const auto& [file, color] : {std::pair{"mimetypes/text-x-generic", Qt::red},
-                                          std::pair{"places/folder", Qt::green}}) {
-            QImage image(48, 48, QImage::Format_ARGB32);
-            image.fill(color);
-            QDir().mkpath(path("icons/brimwell-test/48x48/mimetypes"));
-            QDir().mkpath(path("icons/brimwell-test/48x48/places"));
-            ASSERT_TRUE(image.save(path(QString("icons/brimwell-test/48x48/%1.png").arg(file))));
-        }
+        writeIcon("icons/brimwell-test/48x48/mimetypes/text-x-generic.png", 48, Qt::red);
+        writeIcon("icons/brimwell-test/48x48/places/folder.png", 48, Qt::green);
+        useIconTheme("brimwell-test");
+    }
+
+    // Makes `name` the application's icon theme, with its themes in "icons", and reopens the
+    // workspace: it takes the theme the application has when it is opened.
+    void useIconTheme(const QString& name) {
         QIcon::setThemeSearchPaths({path("icons")});
-        QIcon::setThemeName("brimwell-test");
+        QIcon::setThemeName(name);
+        auto opened = X11Workspace::open(server.display());
+        ASSERT_TRUE(opened.has_value()) << qPrintable(opened.error().message);
+        workspace = std::move(*opened);
     }
 
     // The icon of `file` decoded, after checking that it is a 128 x 128 PNG.
@@ -207,9 +220,64 @@ TEST_F(X11WorkspaceIconTest, IconsComeFromTheThemeByTheFilesType) {
     EXPECT_EQ(unknown.pixelColor(40, 20), QColor(0xfa, 0xfa, 0xfa));
 }
 
+TEST_F(X11WorkspaceIconTest, TheClosestSizeWinsThroughInheritedThemesAndHicolor) {
+    installTheme();
+    // The generic text icon at 32 and 96 pixels; the folder comes from the inherited theme,
+    // the PDF icon from hicolor.
+    write("icons/brimwell-child/index.theme",
+          "[Icon Theme]\nName=Child\nInherits=brimwell-test\nDirectories=32/mime,96/mime\n\n"
+          "[32/mime]\nSize=32\nType=Fixed\n\n[96/mime]\nSize=96\nType=Fixed\n");
+    writeIcon("icons/brimwell-child/32/mime/text-x-generic.png", 32, Qt::blue);
+    writeIcon("icons/brimwell-child/96/mime/text-x-generic.png", 96, Qt::yellow);
+    write("icons/hicolor/index.theme",
+          "[Icon Theme]\nDirectories=64x64/mimetypes\n\n[64x64/mimetypes]\nSize=64\n");
+    writeIcon("icons/hicolor/64x64/mimetypes/application-pdf.png", 64, Qt::magenta);
+    useIconTheme("brimwell-child");
+
+    const QImage text = icon("notes.txt");
+    EXPECT_EQ(text.pixelColor(64, 64), QColor(Qt::yellow));
+    EXPECT_EQ(text.pixelColor(1, 1), QColor(Qt::yellow));
+    EXPECT_EQ(icon("folder").pixelColor(64, 64), QColor(Qt::green));
+    EXPECT_EQ(icon("doc.pdf").pixelColor(64, 64), QColor(Qt::magenta));
+    EXPECT_EQ(icon("blob.zq9").pixelColor(40, 20), QColor(0xfa, 0xfa, 0xfa));
+}
+
+// The clipboard monitor asks for icons on its own thread while the main thread uses QIcon.
+TEST_F(X11WorkspaceIconTest, IconsAreDrawnOnAnotherThreadWhileTheMainThreadUsesQIcon) {
+    installTheme();
+    std::atomic<bool> done = false;
+    int wrong = 0;
+    std::thread worker([&] {
+        for (int round = 0; round < 100; ++round) {
+            for (const auto& [file, color] :
+                 {std::pair{"notes.txt", QColor(Qt::red)}, std::pair{"folder", QColor(Qt::green)},
+                  std::pair{"blob.zq9", QColor(0xfa, 0xfa, 0xfa)}}) {
+                const auto png = workspace->iconPNG(path(file));
+                const QImage image = QImage::fromData(png.value_or(QByteArray()), "PNG");
+                if (image.size() != QSize(128, 128) || image.pixelColor(40, 20) != color) {
+                    ++wrong;
+                }
+            }
+        }
+        done = true;
+    });
+    int uses = 0;
+    int drawn = 0;
+    while (!done || uses == 0) {
+        QIcon::setThemeName(uses % 2 == 0 ? "brimwell-test" : "hicolor");
+        if (!QIcon::fromTheme("text-x-generic").pixmap(QSize(48, 48)).isNull() &&
+            QIcon::hasThemeIcon("folder")) {
+            ++drawn;
+        }
+        ++uses;
+    }
+    worker.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(drawn, 0);
+}
+
 TEST_F(X11WorkspaceIconTest, WithoutAnyIconThemeAPageOrAFolderIsDrawn) {
-    QIcon::setThemeSearchPaths({path("no-icons")});
-    QIcon::setThemeName(QString());
+    useIconTheme(QString());
     const QImage page = icon("notes.txt");
     EXPECT_EQ(page.pixelColor(2, 2).alpha(), 0);
     EXPECT_EQ(page.pixelColor(40, 20), QColor(0xfa, 0xfa, 0xfa));
