@@ -1,4 +1,5 @@
 #include "ClipboardMonitorTestSupport.h"
+#include "HistoryFixture.h"
 #include "app/AppSettings.h"
 #include "app/ClipboardMonitor.h"
 #include "app/MainThreadScheduler.h"
@@ -10,20 +11,21 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11SelectionOwner.h"
+#include "support/TestImages.h"
+#include "support/WaitUntil.h"
+#include "support/Xclip.h"
 #include "support/XvfbServer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <thread>
@@ -38,20 +40,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using CaptureTesting::MonitorOutput;
-using CaptureTesting::waitUntil;
 using X11TargetMapping::ServedTarget;
 namespace Types = PasteboardTypes;
 
 // Generous: the machine may be busy; the work itself takes milliseconds.
 constexpr auto kRecorded = 60s;
-
-QByteArray encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format)) << format;
-    return bytes;
-}
 
 // Black text on white, one string per line, as a screenshot of a text view shows it.
 QImage screenshotOf(const QStringList& lines, QSize minimumSize = {}) {
@@ -77,18 +70,15 @@ QImage screenshotOf(const QStringList& lines, QSize minimumSize = {}) {
     return image;
 }
 
-class CaptureIntegrationTest : public testing::Test {
+class CaptureIntegrationTest : public HistoryFixture {
 protected:
     void SetUp() override {
+        HistoryFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(xvfb_.isRunning());
-        ASSERT_TRUE(folder_.isValid());
-        settings_.registerDefaults();
         Result<std::unique_ptr<X11Pasteboard>> pasteboard = X11Pasteboard::create(display());
         ASSERT_TRUE(pasteboard) << pasteboard.error().message.toStdString();
         pasteboard_ = std::move(*pasteboard);
-        Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(databasePath());
-        ASSERT_TRUE(store) << store.error().message.toStdString();
-        store_ = std::move(*store);
         workspace_.frontmost =
             AppIdentity{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")};
         monitor_ = std::make_unique<ClipboardMonitor>(*store_, *pasteboard_, workspace_, settings_);
@@ -96,36 +86,17 @@ protected:
     }
 
     QByteArray display() const { return xvfb_.display().toLocal8Bit(); }
-    QString databasePath() const { return folder_.filePath(QStringLiteral("history.sqlite")); }
-
-    void startXclip(QProcess& xclip, const QStringList& arguments) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), xvfb_.display());
-        xclip.setProcessEnvironment(environment);
-        xclip.start(QStringLiteral("xclip"), QStringList{"-selection", "clipboard"} + arguments);
-    }
 
     // xclip copies `bytes` under `target` (its default, UTF8_STRING, when empty) and owns
     // the clipboard when this returns.
     void xclipCopy(const QByteArray& target, const QByteArray& bytes) const {
-        QProcess xclip;
-        // xclip leaves a child behind that serves the selection and would hold our pipes.
-        xclip.setStandardOutputFile(QProcess::nullDevice());
-        xclip.setStandardErrorFile(QProcess::nullDevice());
-        startXclip(xclip, target.isEmpty() ? QStringList{"-i"}
-                                           : QStringList{"-t", QString::fromLatin1(target), "-i"});
-        ASSERT_TRUE(xclip.waitForStarted(10000));
-        xclip.write(bytes);
-        xclip.closeWriteChannel();
-        ASSERT_TRUE(xclip.waitForFinished(30000));
-        ASSERT_EQ(xclip.exitCode(), 0);
+        ASSERT_TRUE(Xclip(xvfb_).copy(target, bytes));
     }
 
     QByteArray xclipPaste() const {
-        QProcess xclip;
-        startXclip(xclip, {"-o"});
-        EXPECT_TRUE(xclip.waitForFinished(30000));
-        return xclip.readAllStandardOutput();
+        const Xclip::Paste paste = Xclip(xvfb_).paste();
+        EXPECT_TRUE(paste.succeeded);
+        return paste.bytes;
     }
 
     // Another client takes the clipboard with `targets`.
@@ -174,10 +145,7 @@ protected:
     }
 
     XvfbServer xvfb_;
-    QTemporaryDir folder_;
-    AppSettings settings_{folder_.filePath(QStringLiteral("settings"))};
     std::unique_ptr<X11Pasteboard> pasteboard_;
-    std::unique_ptr<HistoryStore> store_;
     FakeWorkspace workspace_;
     std::unique_ptr<ClipboardMonitor> monitor_;
 };
@@ -191,7 +159,7 @@ TEST_F(CaptureIntegrationTest, TextHtmlAnImageAndFilesCopiedWithXclipAreRecorded
     const QByteArray firstUri = QUrl::fromLocalFile(first.fileName()).toEncoded();
     const QByteArray secondUri =
         QUrl::fromLocalFile(folder_.filePath(QStringLiteral("photo of us.png"))).toEncoded();
-    const QByteArray png = encoded(screenshotOf({}, QSize(320, 200)), "PNG");
+    const QByteArray png = TestImages::encoded(screenshotOf({}, QSize(320, 200)), "PNG");
     struct Case {
         const char* name;
         QByteArray target;
@@ -276,7 +244,7 @@ TEST_F(CaptureIntegrationTest, AScreenshotOfThreeLinesGetsItsTextAndIsFoundBySea
     const QStringList lines = {QStringLiteral("The quick brown fox"),
                                QStringLiteral("jumps over the lazy dog"),
                                QStringLiteral("Pack my box with five dozen jugs")};
-    xclipCopy("image/png", encoded(screenshotOf(lines), "PNG"));
+    xclipCopy("image/png", TestImages::encoded(screenshotOf(lines), "PNG"));
 
     std::optional<ClipItem> recognised;
     ASSERT_TRUE(waitUntil(
@@ -301,9 +269,9 @@ TEST_F(CaptureIntegrationTest, AScreenshotOfferedInManyConvertedFormsIsRecordedA
     // A 4K screen as a toolkit offers it: the PNG, and the same picture converted to
     // uncompressed formats that together are far over the size cap.
     const QImage screen = screenshotOf({QStringLiteral("Build 4711 passed")}, QSize(3840, 2160));
-    const QByteArray png = encoded(screen, "PNG");
-    const QByteArray bmp = encoded(screen, "BMP");
-    const QByteArray ppm = encoded(screen, "PPM");
+    const QByteArray png = TestImages::encoded(screen, "PNG");
+    const QByteArray bmp = TestImages::encoded(screen, "BMP");
+    const QByteArray ppm = TestImages::encoded(screen, "PPM");
     ASSERT_GT(2 * bmp.size() + 3 * ppm.size(), CapturePolicy::defaultMaxBytes);
     const auto owner = ownClipboard({{"application/x-qt-image", "image/png", png},
                                      {"image/png", "image/png", png},

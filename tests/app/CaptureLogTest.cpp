@@ -1,11 +1,9 @@
 #include "app/CaptureLog.h"
+#include "support/StandardError.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <thread>
 
 namespace {
@@ -28,27 +26,10 @@ TEST(CaptureLogTest, EnvironmentSwitchesAreExact) {
     EXPECT_FALSE(CaptureLog::requestedByEnvironment());
 }
 
-// Standard error goes to a file while `body` runs; returns what was written.
-template <typename Body>
-QByteArray captureStandardError(Body body) {
-    QTemporaryFile file;
-    EXPECT_TRUE(file.open());
-    fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(file.handle(), STDERR_FILENO);
-    body();
-    fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    QFile written(file.fileName());
-    written.open(QIODevice::ReadOnly);
-    return written.readAll();
-}
-
 TEST(CaptureLogTest, DebugBuildsNothingWhenOff) {
     CaptureLog::setEnabled(false);
     bool built = false;
-    const QByteArray output = captureStandardError([&] {
+    const QByteArray output = StandardError::captured([&] {
         CaptureLog::debug([&] {
             built = true;
             return QString("never");
@@ -62,7 +43,7 @@ TEST(CaptureLogTest, LinesFromManyThreadsStayWhole) {
     CaptureLog::setEnabled(true);
     constexpr int kThreads = 4;
     constexpr int kLines = 300;
-    const QByteArray output = captureStandardError([&] {
+    const QByteArray output = StandardError::captured([&] {
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([t] {

@@ -1,4 +1,5 @@
 #include "ClipboardMonitorTestSupport.h"
+#include "HistoryFixture.h"
 #include "app/AppSettings.h"
 #include "app/ClipboardMonitor.h"
 #include "app/SettingsKey.h"
@@ -7,11 +8,11 @@
 #include "core/PasteboardTypes.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "support/TestImages.h"
+#include "support/TestItems.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
-#include <QBuffer>
-#include <QImage>
-#include <QTemporaryDir>
 
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -21,37 +22,17 @@ namespace {
 
 using CaptureTesting::MonitorOutput;
 namespace Types = PasteboardTypes;
-
-PasteboardItem item(std::initializer_list<std::pair<QString, QByteArray>> types) {
-    PasteboardItem result;
-    for (const auto& [type, data] : types) {
-        result.setData(type, data);
-    }
-    return result;
-}
+using TestItems::item;
 
 PasteboardItem textItem(const QByteArray& text) {
     return item({{Types::plainText, text}});
 }
 
-QByteArray pngBytes(int width, int height, QColor colour = Qt::darkCyan) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-class ClipboardMonitorTest : public testing::Test {
+class ClipboardMonitorTest : public HistoryFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        settings_.registerDefaults();
-        Result<std::unique_ptr<HistoryStore>> opened = HistoryStore::open(databasePath());
-        ASSERT_TRUE(opened) << opened.error().message.toStdString();
-        store_ = std::move(*opened);
+        HistoryFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         workspace_.frontmost =
             AppIdentity{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")};
         makeMonitor();
@@ -69,17 +50,11 @@ protected:
                                                       });
     }
 
-    QString databasePath() const { return folder_.filePath(QStringLiteral("history.sqlite")); }
-
     // Another program copies `items`; the monitor notices and finishes its work.
     void copy(const QList<PasteboardItem>& items, const QStringList& extraTypes = {}) {
         pasteboard_.simulateCopy(items, extraTypes);
         monitor_->poll();
         monitor_->waitUntilIdle();
-    }
-
-    void set(const QString& key, const QVariant& value) {
-        ASSERT_TRUE(settings_.setValue(key, value));
     }
 
     QList<ClipItem> history() {
@@ -88,9 +63,6 @@ protected:
         return items.value_or(QList<ClipItem>());
     }
 
-    QTemporaryDir folder_;
-    AppSettings settings_{folder_.filePath(QStringLiteral("settings"))};
-    std::unique_ptr<HistoryStore> store_;
     FakePasteboard pasteboard_;
     FakeWorkspace workspace_;
     std::atomic<int> recognitions_{0};
@@ -248,7 +220,7 @@ TEST_F(ClipboardMonitorTest, SkippedCopiesAreTracedLoggedAndNeverRecordedLater) 
 }
 
 TEST_F(ClipboardMonitorTest, ARepeatedImageMovesToTheTopWithoutASecondRecognition) {
-    const QByteArray png = pngBytes(64, 48);
+    const QByteArray png = TestImages::solid({64, 48});
     copy({item({{Types::png, png}, {Types::tiff, "TIFF twin"}})});
     copy({textItem("in between")});
     copy({item({{Types::png, png}})});
@@ -282,12 +254,12 @@ TEST_F(ClipboardMonitorTest, ARepeatedImageMovesToTheTopWithoutASecondRecognitio
 
 TEST_F(ClipboardMonitorTest, ImagesAreNotRecognisedWhenTheSettingIsOffOrNoTextIsFound) {
     set(SettingsKey::ocrImages, false);
-    copy({item({{Types::png, pngBytes(32, 32, Qt::red)}})});
+    copy({item({{Types::png, TestImages::solid({32, 32}, Qt::red)}})});
     EXPECT_EQ(recognitions_, 0);
 
     set(SettingsKey::ocrImages, true);
     recognizedText_.reset();
-    copy({item({{Types::png, pngBytes(32, 32, Qt::blue)}})});
+    copy({item({{Types::png, TestImages::solid({32, 32}, Qt::blue)}})});
     EXPECT_EQ(recognitions_, 1);
 
     for (const ClipItem& clip : history()) {
@@ -298,7 +270,7 @@ TEST_F(ClipboardMonitorTest, ImagesAreNotRecognisedWhenTheSettingIsOffOrNoTextIs
 }
 
 TEST_F(ClipboardMonitorTest, AFileClipGetsTheDesktopIconOfItsFirstFile) {
-    const QByteArray icon = pngBytes(128, 128, Qt::yellow);
+    const QByteArray icon = TestImages::solid({128, 128}, Qt::yellow);
     workspace_.icons.insert(QStringLiteral("/home/ada/My Report.pdf"), icon);
     copy({item({{Types::fileURL, "file:///home/ada/My%20Report.pdf"}}),
           item({{Types::fileURL, "file:///home/ada/notes.txt"}})});
@@ -347,7 +319,7 @@ TEST_F(ClipboardMonitorTest, ADatabaseFailureIsTracedAndLoggedAndTheNextCopyIsRe
 TEST_F(ClipboardMonitorTest, ARecognitionThatCannotBeStoredIsTracedAndNotAnnounced) {
     HistoryStoreTesting::RawDatabase other(databasePath());
     duringRecognition_ = [&] { ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK); };
-    copy({item({{Types::png, pngBytes(40, 40)}})});
+    copy({item({{Types::png, TestImages::solid({40, 40})}})});
     other.exec("ROLLBACK");
 
     const QStringList trace = output_.takeTrace();
@@ -427,7 +399,7 @@ TEST_F(ClipboardMonitorTest, OnceStartedAReportedChangeIsPolledAtOnceAndTheTimer
     // A change the clipboard does not report is found by the next timed poll.
     pasteboard_.write({textItem("not reported")});
     EXPECT_NE(monitor_->lastChangeCount(), pasteboard_.changeCount());
-    ASSERT_TRUE(CaptureTesting::waitUntil([&] { return history().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return history().size() == 2; }));
     EXPECT_EQ(history().first().title, QStringLiteral("not reported"));
 }
 

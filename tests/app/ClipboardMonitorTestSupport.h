@@ -4,14 +4,10 @@
 #include "app/SignalHub.h"
 
 #include <gtest/gtest.h>
-#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QStringList>
-#include <QThread>
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <mutex>
 
 namespace CaptureTesting {
@@ -89,19 +85,5 @@ private:
     std::mutex mutex_;
     QStringList systemLog_;
 };
-
-// Runs the main event loop until `condition` holds; false when `timeout` passed first.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 }  // namespace CaptureTesting

@@ -3,14 +3,13 @@
 #include "app/OcrEngineLoader.h"
 #include "app/SerialQueue.h"
 #include "core/PasteboardTypes.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -47,14 +46,6 @@ QImage renderLines(const QStringList& lines, int pixelSize = 28, QColor backgrou
     return image;
 }
 
-QByteArray encode(const QImage& image, const char* format) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    EXPECT_TRUE(writer.write(image)) << qPrintable(writer.errorString());
-    return buffer.data();
-}
-
 // A JPEG as a camera writes it: an EXIF block whose orientation tag (3: turned by 180°)
 // tells viewers how to show the stored rows.
 QByteArray jpegTurnedUpsideDown(const QImage& image) {
@@ -67,7 +58,8 @@ QByteArray jpegTurnedUpsideDown(const QImage& image) {
         "\x00\x03\x00\x00"                  // value 3
         "\x00\x00\x00\x00",                 // no next IFD
         36);
-    const QByteArray stored = encode(image.transformed(QTransform().rotate(180)), "jpeg");
+    const QByteArray stored =
+        TestImages::encoded(image.transformed(QTransform().rotate(180)), "jpeg");
     return stored.left(2) + exif + stored.mid(2);  // right after the start-of-image marker
 }
 
@@ -100,7 +92,7 @@ const QStringList threeLines = {QStringLiteral("The quick brown fox"),
 
 TEST(ImageOCRTest, ThreeLinesOfTextComeBackAsThreeLinesJoinedByLF) {
     const Recognition result =
-        recognize({ContentBlob(types::png, encode(renderLines(threeLines), "png"))});
+        recognize({ContentBlob(types::png, TestImages::encoded(renderLines(threeLines), "png"))});
     ASSERT_TRUE(result.text.has_value()) << qPrintable(result.trace);
     EXPECT_EQ(*result.text, threeLines.join(u'\n'));
     EXPECT_EQ(result.trace, QString());
@@ -118,18 +110,20 @@ TEST(ImageOCRTest, ReadsTheImageBlobOfTheFirstTypePresentWithData) {
     };
     const QList<Case> cases = {
         {"png before jpeg and tiff",
-         {ContentBlob(types::tiff, encode(other, "tiff")),
-          ContentBlob(types::jpeg, encode(other, "jpeg")),
-          ContentBlob(types::png, encode(image, "png"))}},
+         {ContentBlob(types::tiff, TestImages::encoded(other, "tiff")),
+          ContentBlob(types::jpeg, TestImages::encoded(other, "jpeg")),
+          ContentBlob(types::png, TestImages::encoded(image, "png"))}},
         {"empty png passed over for jpeg",
-         {ContentBlob(types::png, QByteArray()), ContentBlob(types::tiff, encode(other, "tiff")),
-          ContentBlob(types::jpeg, encode(image, "jpeg"))}},
+         {ContentBlob(types::png, QByteArray()),
+          ContentBlob(types::tiff, TestImages::encoded(other, "tiff")),
+          ContentBlob(types::jpeg, TestImages::encoded(image, "jpeg"))}},
         {"tiff when nothing else",
          {ContentBlob(types::plainText, "Meeting notes"),
-          ContentBlob(types::tiff, encode(image, "tiff"))}},
+          ContentBlob(types::tiff, TestImages::encoded(image, "tiff"))}},
         {"jpeg turned upright by its orientation tag",
          {ContentBlob(types::jpeg, jpegTurnedUpsideDown(image))}},
-        {"black text on a transparent png", {ContentBlob(types::png, encode(transparent, "png"))}},
+        {"black text on a transparent png",
+         {ContentBlob(types::png, TestImages::encoded(transparent, "png"))}},
     };
     for (const Case& c : cases) {
         const Recognition result = recognize(c.blobs);
@@ -173,13 +167,13 @@ TEST(ImageOCRTest, ClipsWithoutReadableTextGiveNothingAndTraceWhy) {
          {ContentBlob(types::png, QByteArray("\x89PNG\r\n\x1a\n but the rest is garbage", 34))},
          QStringLiteral("ocr: could not decode public.png (34 bytes)")},
         {"truncated jpeg",
-         {ContentBlob(types::jpeg, encode(renderLines(threeLines), "jpeg").left(20))},
+         {ContentBlob(types::jpeg, TestImages::encoded(renderLines(threeLines), "jpeg").left(20))},
          QStringLiteral("ocr: could not decode public.jpeg (20 bytes)")},
         {"picture without text",
-         {ContentBlob(types::png, encode(shapes, "png"))},
+         {ContentBlob(types::png, TestImages::encoded(shapes, "png"))},
          QStringLiteral("ocr: 0 observations for 640x480")},
         {"blank page",
-         {ContentBlob(types::tiff, encode(blank, "tiff"))},
+         {ContentBlob(types::tiff, TestImages::encoded(blank, "tiff"))},
          QStringLiteral("ocr: 0 observations for 300x200")},
     };
     for (const Case& c : cases) {
@@ -223,7 +217,7 @@ TEST(ImageOCRTest, LongTextIsCutToItsFirstFourThousandCharacters) {
     ASSERT_GT(full.size(), ImageOCR::maxCharacters + 400);
 
     const Recognition result =
-        recognize({ContentBlob(types::png, encode(renderLines(lines, 20), "png"))});
+        recognize({ContentBlob(types::png, TestImages::encoded(renderLines(lines, 20), "png"))});
     ASSERT_TRUE(result.text.has_value()) << qPrintable(result.trace);
     EXPECT_EQ(result.text->size(), ImageOCR::maxCharacters);
     EXPECT_EQ(*result.text, full.left(ImageOCR::maxCharacters));
@@ -234,7 +228,7 @@ TEST(ImageOCRTest, LongTextIsCutToItsFirstFourThousandCharacters) {
 TEST(ImageOCRTest, EachThreadKeepsItsOwnEngine) {
     SerialQueue queue(QStringLiteral("com.quenmarsh.brimwell.ocr"));
     const QList<ContentBlob> blobs = {
-        ContentBlob(types::png, encode(renderLines(threeLines), "png"))};
+        ContentBlob(types::png, TestImages::encoded(renderLines(threeLines), "png"))};
     QList<std::optional<QString>> texts;
     QList<OcrEngine*> engines;
     for (int i = 0; i < 2; ++i) {
@@ -286,7 +280,8 @@ int threadCount() {
 // the next one).
 [[noreturn]] void recognizeAndReportThreads(const QImage& image) {
     const int before = threadCount();
-    const auto text = ImageOCR::recognizedText({ContentBlob(types::png, encode(image, "png"))});
+    const auto text =
+        ImageOCR::recognizedText({ContentBlob(types::png, TestImages::encoded(image, "png"))});
     std::fprintf(stderr, "text %s, threads added %d\n",
                  qPrintable(text.value_or(QStringLiteral("<none>"))), threadCount() - before);
     std::exit(0);

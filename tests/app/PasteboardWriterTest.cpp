@@ -2,24 +2,14 @@
 
 #include "core/PasteboardTypes.h"
 #include "platform/fake/FakePasteboard.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
-#include <QBuffer>
 #include <QImage>
 
 namespace {
 
 namespace Types = PasteboardTypes;
-
-QByteArray encodedImage(const char* format, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 QSize tiffSize(const PasteboardItem& item) {
     const std::optional<QByteArray> tiff = item.dataForType(Types::tiff);
@@ -53,8 +43,8 @@ TEST(PasteboardWriterTest, BlobsAreGroupedIntoItemsByIndexInOrder) {
 }
 
 TEST(PasteboardWriterTest, CompressedImagesGetATiffSupplement) {
-    const QByteArray png = encodedImage("PNG", {7, 5});
-    const QByteArray jpeg = encodedImage("JPEG", {9, 4});
+    const QByteArray png = TestImages::solid({7, 5}, Qt::darkCyan, "PNG");
+    const QByteArray jpeg = TestImages::solid({9, 4}, Qt::darkCyan, "JPEG");
     FakePasteboard pasteboard;
     PasteboardWriter::write(
         {

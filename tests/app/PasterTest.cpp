@@ -1,3 +1,4 @@
+#include "HistoryFixture.h"
 #include "app/AppSettings.h"
 #include "app/ClipboardMonitor.h"
 #include "app/MainThreadScheduler.h"
@@ -10,11 +11,9 @@
 #include "platform/fake/FakeKeySender.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
-#include <QBuffer>
-#include <QImage>
-#include <QTemporaryDir>
 #include <algorithm>
 
 static void PrintTo(const QString& text, std::ostream* out) {
@@ -59,16 +58,6 @@ private:
     QList<Task> tasks_;
 };
 
-QByteArray pngBytes() {
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(Qt::darkMagenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 const QDateTime kCopiedAt(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
 
 QList<ContentBlob> richText(const QByteArray& text) {
@@ -77,22 +66,17 @@ QList<ContentBlob> richText(const QByteArray& text) {
             {Types::html, "<p>" + text + "</p>"}};
 }
 
-class PasterTest : public testing::Test {
+class PasterTest : public HistoryFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        settings_.registerDefaults();
-        Result<std::unique_ptr<HistoryStore>> opened = HistoryStore::open(databasePath());
-        ASSERT_TRUE(opened) << opened.error().message.toStdString();
-        store_ = std::move(*opened);
+        HistoryFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         monitor_ = std::make_unique<ClipboardMonitor>(
             *store_, pasteboard_, workspace_, settings_,
             [](const QList<ContentBlob>&) { return std::nullopt; });
         paster_ = std::make_unique<Paster>(*store_, *monitor_, settings_, keys_, scheduler_);
         keys_.onPaste = [this] { pastedItems_ << pasteboard_.items(); };
     }
-
-    QString databasePath() const { return folder_.filePath(QStringLiteral("history.sqlite")); }
 
     ClipItem stored(const QList<ContentBlob>& blobs) {
         Result<ClipItem> recorded = store_->record(
@@ -103,10 +87,6 @@ protected:
 
     QDateTime lastUsed(const ClipItem& clip) {
         return store_->item(*clip.id).value_or(std::nullopt).value_or(ClipItem()).lastUsedAt;
-    }
-
-    void set(const QString& key, const QVariant& value) {
-        ASSERT_TRUE(settings_.setValue(key, value));
     }
 
     // The types of each item on the clipboard.
@@ -127,9 +107,6 @@ protected:
         return texts;
     }
 
-    QTemporaryDir folder_;
-    AppSettings settings_{folder_.filePath(QStringLiteral("settings"))};
-    std::unique_ptr<HistoryStore> store_;
     FakePasteboard pasteboard_;
     FakeWorkspace workspace_;
     FakeKeySender keys_;
@@ -183,7 +160,7 @@ TEST_F(PasterTest, UseWritesMarksUsedAndPastesOnlyWhenAllowed) {
         {"plain text of files keeps the file URLs and the items", files,
          true, false, true, true, false, false,
          {{Types::plainText, Types::fileURL}, {Types::fileURL}}, {}, {}},
-        {"an image is written whole when plain text is preferred", {{Types::png, pngBytes()}},
+        {"an image is written whole when plain text is preferred", {{Types::png, TestImages::solid({24, 16}, Qt::darkMagenta)}},
          false, false, true, true, true, false, {{Types::png, Types::tiff}}, {}, {}},
         {"a clip without representations clears the clipboard", {},
          false, true, true, true, false, true, {}, pasted, {50ms}},

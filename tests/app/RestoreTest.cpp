@@ -2,30 +2,20 @@
 
 #include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"
+#include "support/TestImages.h"
+#include "support/Xclip.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QThread>
 
 namespace {
 
 namespace Types = PasteboardTypes;
-
-QByteArray pngBytes(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QProcessEnvironment withDisplay(const BrimwellHome& home, const XvfbServer& server) {
     QProcessEnvironment environment = home.environment();
@@ -33,18 +23,9 @@ QProcessEnvironment withDisplay(const BrimwellHome& home, const XvfbServer& serv
     return environment;
 }
 
-QByteArray clipboardTarget(const XvfbServer& server, const QString& target) {
-    QProcess xclip;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", server.display());
-    xclip.setProcessEnvironment(environment);
-    xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", target});
-    if (!xclip.waitForFinished(30'000)) {
-        xclip.kill();
-        xclip.waitForFinished(5'000);
-        return "<xclip did not finish>";
-    }
-    return xclip.readAllStandardOutput();
+QByteArray clipboardTarget(const XvfbServer& server, const QByteArray& target) {
+    const Xclip::Paste paste = Xclip(server).paste(target);
+    return paste.succeeded ? paste.bytes : "<xclip failed>";
 }
 
 // The processes serving a restored clip on `display`, found by their arguments and
@@ -72,7 +53,7 @@ TEST(RestoreTest, ATwoItemClipStaysOnTheClipboardAfterTheCommandEnds) {
     ASSERT_TRUE(server.isRunning());
     BrimwellHome home;
     QDir().mkpath(home.historyFolder());
-    const QByteArray png = pngBytes({6, 4});
+    const QByteArray png = TestImages::solid({6, 4}, Qt::magenta);
     const QDateTime created = QDateTime::fromString("2025-01-02T03:04:05.678Z", Qt::ISODateWithMs);
     {
         auto store = HistoryStore::open(home.historyFile());
@@ -114,15 +95,7 @@ TEST(RestoreTest, ATwoItemClipStaysOnTheClipboardAfterTheCommandEnds) {
     ASSERT_EQ(restoreServersOn(server.display()).size(), 1);
 
     // Another program takes the clipboard: the server has nothing left to do and ends.
-    QProcess taker;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", server.display());
-    taker.setProcessEnvironment(environment);
-    taker.start("xclip", {"-i", "-selection", "clipboard"});
-    ASSERT_TRUE(taker.waitForStarted(10'000));
-    taker.write("taken");
-    taker.closeWriteChannel();
-    ASSERT_TRUE(taker.waitForFinished(30'000));
+    ASSERT_TRUE(Xclip(server).copy({}, "taken"));
     QDeadlineTimer deadline(30'000);
     while (!restoreServersOn(server.display()).isEmpty() && !deadline.hasExpired()) {
         QThread::msleep(50);

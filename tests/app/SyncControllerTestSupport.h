@@ -7,14 +7,14 @@
 #include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"
 #include "core/Sync.h"
+#include "support/StandardError.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
+#include <functional>
 
 // Helpers shared by the sync controller's tests: clips made as the clip builder makes them,
 // peer files, passes run to the end, and the trace caught.
@@ -78,20 +78,11 @@ inline void finishPasses(SyncController& controller) {
 }
 
 // The trace written while `body` runs.
-template <typename Body>
-QString traced(Body body) {
-    QTemporaryFile file;
-    EXPECT_TRUE(file.open());
+inline QString traced(const std::function<void()>& body) {
     CaptureLog::setEnabled(true);
-    fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(file.handle(), STDERR_FILENO);
-    body();
-    fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
+    const QByteArray written = StandardError::captured(body);
     CaptureLog::setEnabled(false);
-    return QString::fromUtf8(readFile(file.fileName()));
+    return QString::fromUtf8(written);
 }
 
 // Counts the emissions of one signal for as long as it lives.

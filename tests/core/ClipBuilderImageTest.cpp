@@ -1,5 +1,6 @@
 #include "core/ClipBuilder.h"
 #include "core/PasteboardTypes.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -12,15 +13,6 @@
 namespace {
 
 namespace T = PasteboardTypes;
-
-QByteArray encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
-    return bytes;
-}
 
 struct Decoded {
     QByteArray format;
@@ -123,18 +115,38 @@ TEST(ClipBuilderImageTest, ThumbnailFitsTheLongestSideAndIsJpegUnlessTheImageHas
     QImage opaqueAlpha(300, 1000, QImage::Format_ARGB32);
     opaqueAlpha.fill(Qt::white);
     const Case cases[] = {
-        {"opaque photo", T::jpeg, encoded(halves(4000, 3000), "jpeg"), "jpeg", {400, 300}},
-        {"translucent PNG", T::png, encoded(translucent(1200, 900), "png"), "png", {400, 300}},
-        {"opaque PNG", T::png, encoded(halves(1200, 900), "png"), "jpeg", {400, 300}},
+        {"opaque photo",
+         T::jpeg,
+         TestImages::encoded(halves(4000, 3000), "jpeg"),
+         "jpeg",
+         {400, 300}},
+        {"translucent PNG",
+         T::png,
+         TestImages::encoded(translucent(1200, 900), "png"),
+         "png",
+         {400, 300}},
+        {"opaque PNG", T::png, TestImages::encoded(halves(1200, 900), "png"), "jpeg", {400, 300}},
         {"declared alpha, every pixel opaque",
          T::png,
-         encoded(opaqueAlpha, "png"),
+         TestImages::encoded(opaqueAlpha, "png"),
          "png",
          {120, 400}},
-        {"small image keeps its size", T::png, encoded(halves(100, 50), "png"), "jpeg", {100, 50}},
-        {"thin strip keeps one row", T::png, encoded(halves(1000, 1), "png"), "jpeg", {400, 1}},
-        {"grayscale JPEG", T::jpeg, encoded(gray, "jpeg"), "jpeg", {400, 320}},
-        {"translucent TIFF", T::tiff, encoded(translucent(500, 500), "tiff"), "png", {400, 400}},
+        {"small image keeps its size",
+         T::png,
+         TestImages::encoded(halves(100, 50), "png"),
+         "jpeg",
+         {100, 50}},
+        {"thin strip keeps one row",
+         T::png,
+         TestImages::encoded(halves(1000, 1), "png"),
+         "jpeg",
+         {400, 1}},
+        {"grayscale JPEG", T::jpeg, TestImages::encoded(gray, "jpeg"), "jpeg", {400, 320}},
+        {"translucent TIFF",
+         T::tiff,
+         TestImages::encoded(translucent(500, 500), "tiff"),
+         "png",
+         {400, 400}},
     };
     for (const Case& c : cases) {
         const std::optional<QByteArray> thumbnail =
@@ -153,7 +165,7 @@ TEST(ClipBuilderImageTest, JpegThumbnailUsesQuality80) {
             noisy.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
         }
     }
-    const QByteArray source = encoded(noisy, "png");
+    const QByteArray source = TestImages::encoded(noisy, "png");
     const std::optional<QByteArray> thumbnail =
         ClipBuilder::thumbnail({ContentBlob(T::png, source)});
     ASSERT_TRUE(thumbnail);
@@ -167,7 +179,7 @@ TEST(ClipBuilderImageTest, JpegThumbnailUsesQuality80) {
 }
 
 TEST(ClipBuilderImageTest, ExifOrientationTurnsSizeAndThumbnailAsAViewerShowsThem) {
-    const QByteArray plain = encoded(halves(600, 400), "jpeg");
+    const QByteArray plain = TestImages::encoded(halves(600, 400), "jpeg");
     struct Case {
         char orientation;
         QSize size;
@@ -207,8 +219,8 @@ TEST(ClipBuilderImageTest, ExifOrientationTurnsSizeAndThumbnailAsAViewerShowsThe
 }
 
 TEST(ClipBuilderImageTest, BadImageDataGivesNoSizeOrNoThumbnailButNeverFails) {
-    const QByteArray png = encoded(halves(800, 600), "png");
-    const QByteArray jpeg = encoded(halves(800, 600), "jpeg");
+    const QByteArray png = TestImages::encoded(halves(800, 600), "png");
+    const QByteArray jpeg = TestImages::encoded(halves(800, 600), "jpeg");
     struct Case {
         const char* name;
         QString type;
@@ -243,7 +255,7 @@ TEST(ClipBuilderImageTest, BadImageDataGivesNoSizeOrNoThumbnailButNeverFails) {
 }
 
 TEST(ClipBuilderImageTest, MakeItemOfAnImageMeasuresAndThumbnailsIt) {
-    const QList<ContentBlob> blobs{ContentBlob(T::png, encoded(halves(40, 30), "png"))};
+    const QList<ContentBlob> blobs{ContentBlob(T::png, TestImages::encoded(halves(40, 30), "png"))};
     const ClipItem item = ClipBuilder::makeItem(blobs, "org.gimp.GIMP", "GIMP", someTime());
     EXPECT_EQ(item.kind, ClipKind::image);
     EXPECT_EQ(item.title, "Image");
@@ -267,8 +279,9 @@ TEST(ClipBuilderImageTest, MakeItemOfAnUnreadableImageKeepsItWithoutSizeOrThumbn
 }
 
 TEST(ClipBuilderImageTest, MakeItemOfAnOtherClipThumbnailsItsImageWithoutMeasuringIt) {
-    const QList<ContentBlob> blobs{ContentBlob("com.apple.iWork.TSPNativeData", "native"),
-                                   ContentBlob(T::png, encoded(translucent(800, 200), "png"))};
+    const QList<ContentBlob> blobs{
+        ContentBlob("com.apple.iWork.TSPNativeData", "native"),
+        ContentBlob(T::png, TestImages::encoded(translucent(800, 200), "png"))};
     const ClipItem item = ClipBuilder::makeItem(blobs, std::nullopt, "Keynote", someTime());
     EXPECT_EQ(item.kind, ClipKind::other);
     EXPECT_EQ(item.title, "Keynote object");

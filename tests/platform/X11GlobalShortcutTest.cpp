@@ -1,6 +1,7 @@
 #include "X11TestApp.h"
 #include "platform/x11/QtKeySym.h"
 #include "platform/x11/X11GlobalShortcut.h"
+#include "support/WaitUntil.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST_F(X11GlobalShortcutTest, PressActivatesWhateverTheStateOfCapsLockAndNumLock
     EXPECT_EQ(shortcut->displayText(), "Shift+Meta+V");
 
     ASSERT_TRUE(app.run("xdotool", {"key", "--clearmodifiers", "shift+super+v"}));
-    ASSERT_TRUE(X11TestApp::pumpUntil([&] { return *activations == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return *activations == 1; }));
 
     struct Case {
         const char* toggle;
@@ -75,8 +76,7 @@ TEST_F(X11GlobalShortcutTest, PressActivatesWhateverTheStateOfCapsLockAndNumLock
         ASSERT_EQ(app.modifierState(), c.locksOn) << c.toggle;
         const int before = *activations;
         ASSERT_TRUE(app.run("xdotool", {"key", "shift+super+v"}));
-        EXPECT_TRUE(X11TestApp::pumpUntil([&] { return *activations == before + 1; }))
-            << "locks " << c.locksOn;
+        EXPECT_TRUE(waitUntil([&] { return *activations == before + 1; })) << "locks " << c.locksOn;
     }
 }
 
@@ -87,14 +87,14 @@ TEST_F(X11GlobalShortcutTest, NeitherReleaseNorAutoRepeatActivates) {
     ASSERT_TRUE(shortcut->setShortcut(GlobalShortcut::defaultOpenPanel()));
 
     ASSERT_TRUE(app.run("xdotool", {"keydown", "shift+super+v"}));
-    ASSERT_TRUE(X11TestApp::pumpUntil([&] { return *activations >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return *activations >= 1; }));
     // Hold the keys well past the server's auto-repeat delay; it repeats V meanwhile.
-    X11TestApp::pumpUntil([] { return false; }, 1500);
+    waitUntil([] { return false; }, std::chrono::milliseconds(1500));
     ASSERT_TRUE(app.run("xdotool", {"keyup", "v", "super", "shift"}));
     ASSERT_TRUE(app.run("xdotool", {"key", "shift+super+v"}));
-    ASSERT_TRUE(X11TestApp::pumpUntil([&] { return *activations >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return *activations >= 2; }));
     // Anything the release or the repeats caused would come before the second press.
-    EXPECT_FALSE(X11TestApp::pumpUntil([&] { return *activations > 2; }, 1000));
+    EXPECT_FALSE(waitUntil([&] { return *activations > 2; }, std::chrono::milliseconds(1000)));
     EXPECT_EQ(*activations, 2);
 }
 
@@ -117,7 +117,7 @@ TEST_F(X11GlobalShortcutTest, ANewShortcutReplacesTheOldOneAndClearReleasesIt) {
     EXPECT_EQ(presses.last().state & 0xff, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4);
 
     ASSERT_TRUE(app.run("xdotool", {"key", "ctrl+alt+k"}));
-    ASSERT_TRUE(X11TestApp::pumpUntil([&] { return *activations == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return *activations == 1; }));
     presses = pressesAtFocusedWindow();
     EXPECT_TRUE(presses.isEmpty() || presses.last().key != kKeyK);
 
@@ -148,7 +148,7 @@ TEST_F(X11GlobalShortcutTest, AShortcutThatAnotherClientHoldsIsRefused) {
     int* activations = count(*second);
     ASSERT_TRUE(second->setShortcut(GlobalShortcut::defaultOpenPanel()));
     ASSERT_TRUE(app.run("xdotool", {"key", "shift+super+v"}));
-    EXPECT_TRUE(X11TestApp::pumpUntil([&] { return *activations == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return *activations == 1; }));
 }
 
 TEST_F(X11GlobalShortcutTest, OnlyASingleKeyWithModifiersCanBeSet) {
@@ -174,10 +174,10 @@ TEST_F(X11GlobalShortcutTest, TheGrabFollowsTheKeyWhenTheLayoutChanges) {
     EXPECT_FALSE(app.canGrabKey(kKeyV, shiftSuper));
     // On Dvorak, V sits where the US layout has the full stop.
     ASSERT_TRUE(app.run("setxkbmap", {"-layout", "us", "-variant", "dvorak"}));
-    ASSERT_TRUE(X11TestApp::pumpUntil([&] { return !app.canGrabKey(kDvorakKeyV, shiftSuper); }));
+    ASSERT_TRUE(waitUntil([&] { return !app.canGrabKey(kDvorakKeyV, shiftSuper); }));
     EXPECT_TRUE(app.canGrabKey(kKeyV, shiftSuper));
     ASSERT_TRUE(app.run("xdotool", {"key", "shift+super+v"}));
-    EXPECT_TRUE(X11TestApp::pumpUntil([&] { return *activations == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return *activations == 1; }));
 }
 
 TEST(QtKeySymTest, QtKeysAndModifiersMapToTheirXNames) {

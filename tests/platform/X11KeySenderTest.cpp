@@ -1,6 +1,7 @@
 #include "X11TestApp.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11KeySender.h"
+#include "support/WaitUntil.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -157,14 +158,12 @@ TEST_F(X11KeySenderTest, ModifiersTheUserStillHoldsDoNotMixIn) {
 
 TEST_F(X11KeySenderTest, AWindowManagerReactivatesTheRememberedWindow) {
     QProcess windowManager;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", server.display());
-    windowManager.setProcessEnvironment(environment);
+    windowManager.setProcessEnvironment(server.environment());
     windowManager.start("evilwm", {});
     ASSERT_TRUE(windowManager.waitForStarted(10000));
     auto desktop = X11Desktop::open(server.display());
     ASSERT_TRUE(desktop.has_value());
-    ASSERT_TRUE(X11TestApp::pumpUntil([&] { return (*desktop)->hasWindowManager(); }));
+    ASSERT_TRUE(waitUntil([&] { return (*desktop)->hasWindowManager(); }));
 
     const xcb_window_t editor = app.createWindow({"gedit", "Gedit", {}, {}, {}, {}});
     const xcb_window_t browser = app.createWindow({"navigator", "firefox", {}, {}, {}, {}});

@@ -2,16 +2,15 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11EventThread.h"
 #include "platform/x11/X11Pasteboard.h"
+#include "support/TestImages.h"
+#include "support/TestItems.h"
+#include "support/WaitUntil.h"
+#include "support/Xclip.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QImage>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 #include <future>
 #include <optional>
 
@@ -27,36 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace Types = PasteboardTypes;
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-PasteboardItem item(std::initializer_list<std::pair<QString, QByteArray>> types) {
-    PasteboardItem result;
-    for (const auto& [type, data] : types) {
-        result.setData(type, data);
-    }
-    return result;
-}
-
-QByteArray pngBytes(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using TestItems::item;
 
 // Bytes that no compression shrinks, behind a PNG signature: what matters to a transfer
 // is the size, not the picture.
@@ -79,44 +49,16 @@ protected:
 
     QByteArray display() const { return xvfb_.display().toLocal8Bit(); }
 
-    void startXclip(QProcess& process, const QStringList& arguments) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", xvfb_.display());
-        process.setProcessEnvironment(environment);
-        process.start("xclip", QStringList{"-selection", "clipboard"} + arguments);
-    }
-
     // xclip copies `bytes` offered under `target` (its default, UTF8_STRING, when empty);
     // returns once the pasteboard has counted the copy.
     void xclipCopy(const QByteArray& target, const QByteArray& bytes) {
         const int64_t before = pasteboard_->changeCount();
-        QProcess xclip;
-        // xclip forks a child that serves the selection and keeps our pipes otherwise.
-        xclip.setStandardOutputFile(QProcess::nullDevice());
-        xclip.setStandardErrorFile(QProcess::nullDevice());
-        startXclip(xclip, target.isEmpty() ? QStringList{"-i"}
-                                           : QStringList{"-t", QString::fromLatin1(target), "-i"});
-        ASSERT_TRUE(xclip.waitForStarted(10000));
-        xclip.write(bytes);
-        xclip.closeWriteChannel();
-        ASSERT_TRUE(xclip.waitForFinished(30000));
+        ASSERT_TRUE(Xclip(xvfb_).copy(target, bytes));
         ASSERT_TRUE(waitUntil([&] { return pasteboard_->changeCount() > before; }))
             << "the copy was never counted";
     }
 
-    struct Paste {
-        bool succeeded = false;
-        QByteArray bytes;
-    };
-    Paste xclipPaste(const QByteArray& target) const {
-        QProcess xclip;
-        startXclip(xclip, {"-o", "-t", QString::fromLatin1(target)});
-        if (!xclip.waitForFinished(30000)) {
-            return {};
-        }
-        return {xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() == 0,
-                xclip.readAllStandardOutput()};
-    }
+    Xclip::Paste xclipPaste(const QByteArray& target) const { return Xclip(xvfb_).paste(target); }
 
     QList<QByteArray> xclipTargets() const {
         QList<QByteArray> targets = xclipPaste("TARGETS").bytes.split('\n');
@@ -135,7 +77,7 @@ protected:
 };
 
 TEST_F(X11PasteboardTest, ReadsWhatXclipCopiesWithStoredTypesItemsAndExactBytes) {
-    const QByteArray png = pngBytes(40, 30);
+    const QByteArray png = TestImages::solid({40, 30});
     const QByteArray privateBytes("\x00\x01\xff binary \x00", 12);
     struct Case {
         const char* name;
@@ -223,7 +165,7 @@ TEST_F(X11PasteboardTest, DataPastTheReadLimitIsDroppedWhetherSentWholeOrThrough
 
 TEST_F(X11PasteboardTest, XclipPastesWhatWeWriteUnderEveryTargetOfTheFamily) {
     const QByteArray text = "h\xc3\xa9llo \xe2\x9c\x93";
-    const QByteArray png = pngBytes(16, 16);
+    const QByteArray png = TestImages::solid({16, 16});
     struct Case {
         const char* name;
         QList<PasteboardItem> items;
@@ -263,7 +205,7 @@ TEST_F(X11PasteboardTest, XclipPastesWhatWeWriteUnderEveryTargetOfTheFamily) {
         std::sort(targets.begin(), targets.end());
         EXPECT_EQ(targets, expectedTargets);
         for (auto [target, bytes] : test.expected.asKeyValueRange()) {
-            const Paste paste = xclipPaste(target);
+            const Xclip::Paste paste = xclipPaste(target);
             EXPECT_TRUE(paste.succeeded) << target.toStdString();
             EXPECT_EQ(paste.bytes, bytes) << target.toStdString();
         }
@@ -273,7 +215,7 @@ TEST_F(X11PasteboardTest, XclipPastesWhatWeWriteUnderEveryTargetOfTheFamily) {
 TEST_F(X11PasteboardTest, ServesTwentyMegabytesThroughIncrToXclipAndToOurOwnReader) {
     const QByteArray image = largeImageBytes(20 << 20);
     pasteboard_->write({item({{Types::png, image}})});
-    const Paste paste = xclipPaste("image/png");
+    const Xclip::Paste paste = xclipPaste("image/png");
     EXPECT_TRUE(paste.succeeded);
     EXPECT_EQ(paste.bytes.size(), image.size());
     EXPECT_TRUE(paste.bytes == image);

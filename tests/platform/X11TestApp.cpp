@@ -2,10 +2,7 @@
 
 #include "platform/x11/X11Reply.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QThread>
 #include <cstring>
 
 X11TestApp::X11TestApp(const QString& display) : display_(display) {
@@ -145,18 +142,6 @@ bool X11TestApp::run(const QString& program, const QStringList& arguments) {
     process.start(program, arguments);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
-}
-
-bool X11TestApp::pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 xcb_atom_t X11TestApp::atom(const char* name) {

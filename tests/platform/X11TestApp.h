@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 // A small X client for tests: it makes windows that look like other apps' windows, plays the
@@ -68,9 +67,6 @@ public:
 
     // Runs `program` with `arguments` against this display; true when it exited with 0.
     bool run(const QString& program, const QStringList& arguments);
-
-    // Lets Qt handle events until `condition` holds or `timeoutMs` passes; returns `condition`.
-    static bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 private:
     xcb_atom_t atom(const char* name);

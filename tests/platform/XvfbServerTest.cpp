@@ -7,9 +7,7 @@ TEST(XvfbServerTest, StartsAServerThatRealClientsReach) {
     XvfbServer server;
     ASSERT_TRUE(server.isRunning());
     QProcess xclip;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", server.display());
-    xclip.setProcessEnvironment(env);
+    xclip.setProcessEnvironment(server.environment());
     xclip.start("xclip", {"-selection", "clipboard", "-o"});
     ASSERT_TRUE(xclip.waitForFinished(5000));
     // An empty clipboard: xclip reports that it has nothing, but it did reach the server.

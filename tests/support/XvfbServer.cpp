@@ -56,3 +56,9 @@ XvfbServer::~XvfbServer() {
 void XvfbServer::exportDisplay() const {
     qputenv("DISPLAY", display_.toLocal8Bit());
 }
+
+QProcessEnvironment XvfbServer::environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display_);
+    return environment;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <memory>
 
@@ -20,6 +21,10 @@ public:
 
     // Sets DISPLAY in this process's environment to this server.
     void exportDisplay() const;
+
+    // This process's environment with DISPLAY set to this server, for the X clients a test
+    // starts.
+    QProcessEnvironment environment() const;
 
 private:
     std::unique_ptr<QProcess> process_;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "support/XvfbServer.h"
+
+#include <QByteArray>
+
+// xclip, the command-line clipboard tool, as a real peer on one test X server's CLIPBOARD.
+class Xclip {
+public:
+    // What one paste gave.
+    struct Paste {
+        // xclip ran to the end and reported success.
+        bool succeeded = false;
+        QByteArray bytes;
+    };
+
+    explicit Xclip(const XvfbServer& server) : server_(server) {}
+
+    // Copies `bytes` offered under `target` (xclip's default, UTF8_STRING, when empty).
+    // True once xclip has finished and the child it leaves behind owns the clipboard.
+    bool copy(const QByteArray& target, const QByteArray& bytes) const;
+
+    // What the clipboard's owner gives for `target` (xclip's default when empty).
+    Paste paste(const QByteArray& target = {}) const;
+
+private:
+    const XvfbServer& server_;
+};
