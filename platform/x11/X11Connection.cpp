@@ -190,6 +190,19 @@ size_t X11Connection::maximumPayloadBytes() const {
     return requestBytes > kRequestHeaderBytes ? requestBytes - kRequestHeaderBytes : 0;
 }
 
+void X11Connection::notifyRequestor(const xcb_selection_request_event_t& request,
+                                    xcb_atom_t property) {
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+}
+
 Result<xcb_timestamp_t> X11Connection::serverTime(xcb_window_t window) {
     const xcb_atom_t property = atom(QByteArrayLiteral("_BRIMWELL_TIMESTAMP"));
     xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window, property, XCB_ATOM_STRING, 8, 0,

@@ -78,6 +78,10 @@ public:
     // for the request's own header.
     size_t maximumPayloadBytes() const;
 
+    // Tells the requestor of `request` that the conversion it asked for is in `property` of
+    // its window, or failed when `property` is XCB_NONE (a SelectionNotify event).
+    void notifyRequestor(const xcb_selection_request_event_t& request, xcb_atom_t property);
+
     // The server's current time, learnt from the PropertyNotify that a zero-length append
     // to a property of `window` produces (ICCCM's way to get a timestamp without a user
     // event). `window` must select PropertyChangeMask and belong to this connection. Other

@@ -150,15 +150,7 @@ void X11SelectionOwner::handleRequest(const xcb_selection_request_event_t& reque
                 ? request.property != XCB_NONE && convertMultiple(request.requestor, property)
                 : convert(request.requestor, request.target, property, true);
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = converted ? property : XCB_NONE;
-    xcb_send_event(connection_->handle(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&notify));
+    connection_->notifyRequestor(request, converted ? property : XCB_NONE);
 }
 
 bool X11SelectionOwner::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property,

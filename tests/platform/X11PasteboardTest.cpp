@@ -442,15 +442,7 @@ private:
                             request.property, isList ? xcb_atom_t{XCB_ATOM_ATOM} : request.target,
                             isList ? 32 : 8, isList ? bytes.size() / 4 : bytes.size(),
                             bytes.constData());
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = request.property;
-        xcb_send_event(connection_->handle(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&notify));
+        connection_->notifyRequestor(request, request.property);
         connection_->flush();
     }
 
