@@ -83,19 +83,22 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
     Workspace& workspace;
     AppSettings& settings;
     TextRecognizer recognizeText;
+    SerialQueue& recordQueue;
     SerialQueue& ocrQueue;
     std::atomic<bool> alive{true};
 
     Worker(HistoryStore& store, Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings,
-           TextRecognizer recognizeText, SerialQueue& ocrQueue)
+           TextRecognizer recognizeText, SerialQueue& recordQueue, SerialQueue& ocrQueue)
         : store(store),
           pasteboard(pasteboard),
           workspace(workspace),
           settings(settings),
           recognizeText(std::move(recognizeText)),
+          recordQueue(recordQueue),
           ocrQueue(ocrQueue) {}
 
     void readAndRecord(const Change& change);
+    void record(const Change& change, const QSet<QString>& types, const QList<ContentBlob>& blobs);
     PasteboardContents read(int64_t count);
     void queueRecognition(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
     void recognize(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
@@ -109,12 +112,13 @@ ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard,
       workspace_(workspace),
       lastChangeCount_(pasteboard.changeCount()),
       ocrQueue_(QStringLiteral("com.quenmarsh.brimwell.ocr")),
+      recordQueue_(QStringLiteral("com.quenmarsh.brimwell.record")),
       // Reads run at the process's own priority: a copy must be read before the next copy
       // replaces it, and a lowered thread starves on a busy machine.
       readQueue_(QStringLiteral("com.quenmarsh.brimwell.pasteboard-read"),
                  SerialQueue::Priority::normal) {
     worker_ = std::make_shared<Worker>(store, pasteboard, workspace, settings,
-                                       std::move(recognizeText), ocrQueue_);
+                                       std::move(recognizeText), recordQueue_, ocrQueue_);
 }
 
 ClipboardMonitor::~ClipboardMonitor() {
@@ -156,6 +160,7 @@ void ClipboardMonitor::poll() {
 
 void ClipboardMonitor::waitUntilIdle() {
     readQueue_.waitUntilIdle();
+    recordQueue_.waitUntilIdle();
     ocrQueue_.waitUntilIdle();
 }
 
@@ -172,10 +177,21 @@ QList<ContentBlob> ClipboardMonitor::readBlobs(const PasteboardContents& content
     return blobs;
 }
 
+// Reads the clipboard now and hands what it holds on to be recorded: the next copy may
+// replace the clipboard's contents while the database still writes this one, so the read
+// never waits for the write.
 void ClipboardMonitor::Worker::readAndRecord(const Change& change) {
     const PasteboardContents contents = read(change.count);
-    const QSet<QString> types = declaredTypes(contents);
-    const QList<ContentBlob> blobs = ClipBuilder::normalized(readBlobs(contents));
+    recordQueue.async([worker = shared_from_this(), change, types = declaredTypes(contents),
+                       blobs = readBlobs(contents)] {
+        if (worker->alive) {
+            worker->record(change, types, ClipBuilder::normalized(blobs));
+        }
+    });
+}
+
+void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>& types,
+                                      const QList<ContentBlob>& blobs) {
     const CapturePolicy policy = settings.capturePolicy();
     CaptureLog::debug([&] {
         return changeName(change.count) + QStringLiteral(" from ") +

@@ -21,13 +21,13 @@ class Workspace;
 struct PasteboardContents;
 
 // The capture engine. It watches the clipboard's change counter on the main thread, and
-// for every change it notices it reads the clipboard on its read queue, asks the capture
-// policy of that moment whether the copy may be kept, records it (a repeated copy moves
-// to the top), applies retention and announces historyDidChange; a new image clip then
-// goes on to text recognition on the recognition queue. Every decision is traced
-// (CaptureLog); skips and failures also go to the system log (brimwell.monitor). Nothing
-// is reported to the caller: a copy that cannot be read or recorded is dropped and the
-// next one is handled normally.
+// for every change it notices it reads the clipboard on its read queue; then, on its record
+// queue and in the same order, it asks the capture policy of that moment whether the copy
+// may be kept, records it (a repeated copy moves to the top), applies retention and announces
+// historyDidChange; a new image clip then goes on to text recognition on the recognition queue.
+// Every decision is traced (CaptureLog); skips and failures also go to the system log
+// (brimwell.monitor). Nothing is reported to the caller: a copy that cannot be read or recorded is
+// dropped and the next one is handled normally.
 //
 // The collaborators must outlive the monitor. Its own state (the pause flag, the last
 // change count) belongs to the main thread; the queued work never touches it.
@@ -93,8 +93,10 @@ private:
     bool paused_ = false;
     // What the queued work uses, shared with it; it holds no state of the monitor's.
     std::shared_ptr<Worker> worker_;
-    // Declared in this order so that the read queue stops first: a read under way while
-    // the monitor goes may still queue its recognition, which is then dropped.
+    // Declared in this order so that the read queue stops first, then the record queue: a
+    // read under way while the monitor goes may still queue its record, and a record its
+    // recognition, which are then dropped.
     SerialQueue ocrQueue_;
+    SerialQueue recordQueue_;
     SerialQueue readQueue_;
 };

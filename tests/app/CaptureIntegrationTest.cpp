@@ -352,14 +352,19 @@ TEST_F(CaptureIntegrationTest, CopiesMadeInQuickSuccessionAreEachRecorded) {
         paths << QFile::encodeName(file.fileName());
     }
 
-    // The copier has a thread of its own, so the main thread goes on polling meanwhile.
+    // The copier has a thread of its own, so the main thread goes on polling meanwhile. The
+    // main thread leaves the database alone until the copies are made: like the app's, its
+    // only work during the burst is noticing changes.
     std::atomic<int> failures{0};
+    std::atomic<bool> copied{false};
     std::thread copier([&] {
         for (const QByteArray& path : paths) {
             failures += spawnXclipCopy(path) ? 0 : 1;
             std::this_thread::sleep_for(50ms);
         }
+        copied = true;
     });
+    waitUntil([&] { return copied.load(); }, kRecorded);
     const bool allRecorded = waitUntil(
         [&] {
             int recorded = 0;
