@@ -4,13 +4,13 @@
 #include "core/ContentBlob.h"
 #include "core/PasteboardTypes.h"
 
-#include <QSet>
 #include <gtest/gtest.h>
+#include <QSet>
 #include <unordered_set>
 
 TEST(ClipKindTest, NamesRoundTripAndOnlyExactNamesMakeAKind) {
-    for (auto kind : {ClipKind::text, ClipKind::richText, ClipKind::image, ClipKind::file,
-                      ClipKind::other}) {
+    for (auto kind :
+         {ClipKind::text, ClipKind::richText, ClipKind::image, ClipKind::file, ClipKind::other}) {
         EXPECT_EQ(ClipKinds::fromRawValue(ClipKinds::rawValue(kind)), kind);
     }
     EXPECT_EQ(ClipKinds::fromRawValue("richText"), ClipKind::richText);
