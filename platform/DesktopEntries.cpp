@@ -1,8 +1,9 @@
 #include "platform/DesktopEntries.h"
 
+#include "platform/DesktopFile.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -140,26 +141,13 @@ std::optional<DesktopEntries::Entry> DesktopEntries::entryFor(const QString& id,
 }
 
 std::optional<DesktopEntries::Entry> DesktopEntries::read(const QString& path) {
-    QFile file(path);
-    if (file.size() > kMaxEntryBytes || !file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    // Only the main group counts; its values are read unescaped.
+    static const QString group = QStringLiteral("Desktop Entry/");
     QHash<QString, QString> values;
-    bool inMainGroup = false;
-    for (const QString& rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        if (line.startsWith('[')) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf('=');
-        if (!inMainGroup || line.startsWith('#') || equals <= 0) {
-            continue;
-        }
-        const QString key = line.left(equals).trimmed();
-        if (!values.contains(key)) {
-            values.insert(key, unescaped(line.mid(equals + 1).trimmed()));
+    const QHash<QString, QString> all = DesktopFile::read(path, kMaxEntryBytes);
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (it.key().startsWith(group)) {
+            values.insert(it.key().mid(group.size()), unescaped(it.value()));
         }
     }
     if (values.value(QStringLiteral("Hidden")) == QLatin1String("true")) {

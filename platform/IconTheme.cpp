@@ -1,6 +1,7 @@
 #include "platform/IconTheme.h"
 
-#include <QFile>
+#include "platform/DesktopFile.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -82,34 +83,6 @@ QStringList readableExtensions() {
         }
     }
     return extensions;
-}
-
-// An index.theme's values by "group/key" ("48x48/apps/Size"); the first of a repeated key
-// counts. Read with plain file reads: QSettings would share a process-wide cache with the
-// main thread's icon loader.
-QHash<QString, QString> readIndex(const QString& path) {
-    QHash<QString, QString> values;
-    QFile file(path);
-    if (file.size() > kMaxIndexBytes || !file.open(QIODevice::ReadOnly)) {
-        return values;
-    }
-    QString group;
-    for (const QString& rawLine : QString::fromUtf8(file.readAll()).split('\n')) {
-        const QString line = rawLine.trimmed();
-        if (line.startsWith('[') && line.endsWith(']')) {
-            group = line.mid(1, line.size() - 2);
-            continue;
-        }
-        const qsizetype equals = line.indexOf('=');
-        if (line.startsWith('#') || equals <= 0) {
-            continue;
-        }
-        const QString key = group + '/' + line.left(equals).trimmed();
-        if (!values.contains(key)) {
-            values.insert(key, line.mid(equals + 1).trimmed());
-        }
-    }
-    return values;
 }
 
 QStringList listValue(const QHash<QString, QString>& index, const QString& key) {
@@ -222,7 +195,7 @@ const IconTheme::Theme* IconTheme::theme(const QString& name) const {
         return nullptr;
     }
 
-    const QHash<QString, QString> index = readIndex(indexPath);
+    const QHash<QString, QString> index = DesktopFile::read(indexPath, kMaxIndexBytes);
     auto theme = std::make_unique<Theme>();
     for (const QString& parent : listValue(index, QStringLiteral("Icon Theme/Inherits"))) {
         if (isPlainName(parent)) {
