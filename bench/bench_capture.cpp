@@ -6,9 +6,9 @@
 // commit. Every copy is new, so each one is inserted rather than moved to the top.
 #include "BenchGuiMain.h"
 #include "BenchImages.h"
-#include "app/AppSettings.h"
-#include "app/ClipboardMonitor.h"
-#include "app/SettingsKey.h"
+#include "app/capture/ClipboardMonitor.h"
+#include "app/settings/AppSettings.h"
+#include "app/settings/SettingsKey.h"
 #include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"
 #include "platform/fake/FakePasteboard.h"

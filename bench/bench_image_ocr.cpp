@@ -4,7 +4,7 @@
 // left as the app leaves it: run without OMP_THREAD_LIMIT for the app's figures.
 #include "BenchGuiMain.h"
 #include "BenchImages.h"
-#include "app/ImageOCR.h"
+#include "app/ocr/ImageOCR.h"
 #include "core/PasteboardTypes.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // (with and without rewriting this computer's file). The decoding of the five files alone
 // is measured beside them, as the share of a pass that reading unchanged files costs.
 #include "BenchText.h"
-#include "app/SyncController.h"
+#include "app/sync/SyncController.h"
 #include "core/ClipBuilder.h"
 #include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"

@@ -1,8 +1,8 @@
 #include "platform/x11/X11Workspace.h"
 
-#include "platform/IconTheme.h"
-#include "platform/x11/FileIconRenderer.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/xdg/FileIconRenderer.h"
+#include "platform/xdg/IconTheme.h"
 
 #include <unistd.h>
 #include <QSet>

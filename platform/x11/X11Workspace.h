@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Error.h"
-#include "platform/DesktopEntries.h"
 #include "platform/Workspace.h"
+#include "platform/xdg/DesktopEntries.h"
 
 #include <xcb/xcb.h>
 #include <QString>

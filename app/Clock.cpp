@@ -1,5 +1,0 @@
-#include "app/Clock.h"
-
-Clock::Clock() : now_([] { return QDateTime::currentDateTimeUtc(); }) {}
-
-Clock::Clock(NowFunction now) : now_(std::move(now)) {}

@@ -1,0 +1,216 @@
+#include "app/cli/CommandLine.h"
+
+#include "app/cli/ClipRestorer.h"
+#include "app/cli/JsonWriter.h"
+#include "app/settings/AppSettings.h"
+#include "core/Graphemes.h"
+
+#include <QIODevice>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace {
+
+// Where every description of the usage text starts, counting columns from 0.
+constexpr qsizetype kUsageDescriptionColumn = 25;
+
+QVariant nullable(const std::optional<int64_t>& value) {
+    return value ? QVariant(qint64(*value)) : QVariant::fromValue(nullptr);
+}
+
+QString isoTime(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QVariantMap describe(const ClipItem& item, HistoryStore& store) {
+    QStringList types;
+    if (item.id) {
+        types = store.contentTypes(*item.id).value_or(QStringList());
+    }
+    return {
+        {"id", qint64(item.id.value_or(-1))},
+        {"created_at", isoTime(item.createdAt)},
+        {"last_used_at", isoTime(item.lastUsedAt)},
+        {"title", item.title},
+        {"subtitle", item.subtitle},
+        {"kind", ClipKinds::rawValue(item.kind)},
+        {"source_bundle_id",
+         item.sourceBundleId ? QVariant(*item.sourceBundleId) : QVariant::fromValue(nullptr)},
+        {"pinned", item.pinned},
+        {"pin_order", nullable(item.pinOrder)},
+        {"byte_size", qint64(item.byteSize)},
+        {"has_thumbnail", item.thumbnail.has_value()},
+        {"pixel_width", nullable(item.pixelWidth)},
+        {"pixel_height", nullable(item.pixelHeight)},
+        {"file_count", qint64(item.fileCount)},
+        {"ocr_chars", item.ocrText ? qint64(Graphemes::count(*item.ocrText)) : qint64(0)},
+        {"types", types},
+    };
+}
+
+}  // namespace
+
+CommandLine::CommandLine(AppSettings& settings, ClipRestorer& restorer, QIODevice& standardOutput,
+                         QIODevice& standardError)
+    : settings_(settings), restorer_(restorer), out_(standardOutput), err_(standardError) {}
+
+int CommandLine::run(const QList<Command>& commands) {
+    for (const Command& command : commands) {
+        int status = 0;
+        switch (command.kind) {
+            case Command::Kind::dump:
+                status = dump();
+                break;
+            case Command::Kind::restore:
+                status = restore(command.id);
+                break;
+            case Command::Kind::settingsDump:
+                status = settingsDump();
+                break;
+            case Command::Kind::set:
+                status = set(command.key, command.value);
+                break;
+            case Command::Kind::clear:
+                status = clear();
+                break;
+        }
+        if (status != 0) {
+            return status;
+        }
+    }
+    return 0;
+}
+
+int CommandLine::fail(const QString& message, int status) {
+    err_.write((message + u'\n').toUtf8());
+    return status;
+}
+
+std::unique_ptr<HistoryStore> CommandLine::openHistory() {
+    const Result<QString> path = HistoryStore::databaseURL();
+    if (!path) {
+        fail(QStringLiteral("cannot open history: ") + path.error().message, 1);
+        return nullptr;
+    }
+    Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(*path);
+    if (!store) {
+        fail(QStringLiteral("cannot open history: ") + store.error().message, 1);
+        return nullptr;
+    }
+    return std::move(*store);
+}
+
+int CommandLine::printJson(const QVariant& value) {
+    const Result<QByteArray> json = JsonWriter::prettySorted(value);
+    if (!json) {
+        return fail(QStringLiteral("cannot encode JSON"), 1);
+    }
+    out_.write(*json + '\n');
+    return 0;
+}
+
+int CommandLine::dump() {
+    const std::unique_ptr<HistoryStore> store = openHistory();
+    if (!store) {
+        return 1;
+    }
+    const Result<QList<ClipItem>> items = store->allItems();
+    if (!items) {
+        return fail(QStringLiteral("dump failed: ") + items.error().message, 1);
+    }
+    QVariantList described;
+    described.reserve(items->size());
+    for (const ClipItem& item : *items) {
+        described.append(describe(item, *store));
+    }
+    const RetentionPolicy retention = settings_.retentionPolicy();
+    return printJson(QVariantMap{
+        {"count", qint64(items->size())},
+        {"retention", QVariantMap{{"maxCount", qint64(retention.maxCount)},
+                                  {"maxAgeDays", nullable(retention.maxAgeDays)}}},
+        {"items", described},
+    });
+}
+
+int CommandLine::restore(int64_t id) {
+    const std::unique_ptr<HistoryStore> store = openHistory();
+    if (!store) {
+        return 1;
+    }
+    const QString missing = QStringLiteral("no item ") + QString::number(id);
+    const Result<std::optional<ClipItem>> item = store->item(id);
+    if (!item || !item->has_value()) {
+        return fail(missing, 1);
+    }
+    const Result<QList<ContentBlob>> contents = store->contents(id);
+    if (!contents || contents->isEmpty()) {
+        return fail(missing, 1);
+    }
+    if (const Result<void> restored = restorer_.restore(*contents); !restored) {
+        return fail(QStringLiteral("cannot restore item ") + QString::number(id) +
+                        QStringLiteral(": ") + restored.error().message,
+                    1);
+    }
+    // Marking the entry used is a courtesy; the clip is on the clipboard either way.
+    (void)store->touch(id);
+    out_.write((QStringLiteral("restored ") + QString::number(id) + QStringLiteral(" \"") +
+                (*item)->title + QStringLiteral("\" with ") + QString::number(contents->size()) +
+                QStringLiteral(" representation(s)\n"))
+                   .toUtf8());
+    return 0;
+}
+
+int CommandLine::clear() {
+    const std::unique_ptr<HistoryStore> store = openHistory();
+    if (!store) {
+        return 1;
+    }
+    if (const Result<void> cleared = store->clear(false); !cleared) {
+        return fail(QStringLiteral("clear failed: ") + cleared.error().message, 1);
+    }
+    out_.write("history cleared\n");
+    return 0;
+}
+
+int CommandLine::settingsDump() {
+    return printJson(settings_.snapshot());
+}
+
+int CommandLine::set(const QString& key, const QString& value) {
+    const Result<void> applied = settings_.apply(key, value);
+    if (applied) {
+        return 0;
+    }
+    if (applied.error().code == AppSettings::kRejected) {
+        return fail(applied.error().message, 2);
+    }
+    return fail(QStringLiteral("cannot save settings: ") + applied.error().message, 1);
+}
+
+QString CommandLine::usageText() {
+    static const QList<std::pair<QString, QStringList>> options{
+        {"--dump", {"print the history as JSON and exit"}},
+        {"--restore <id>", {"put item <id> back on the pasteboard and exit"}},
+        {"--settings-dump", {"print settings as JSON and exit"}},
+        {"--set key=value",
+         {"change one setting and exit (historyLimit, retentionDays,",
+          "pasteAutomatically, preferPlainText, maxItemMegabytes,",
+          "excludedBundleIds=a,b, ignoreConcealed, allowURLCommands,",
+          "persistHistory, ocrImages, syncEnabled, syncFolderPath=/path,",
+          QStringLiteral("appearanceTheme=system|light|dark, accentTheme=system|blue|\u2026,"),
+          "hasSeenWelcome=false to see the welcome again)"}},
+        {"--clear", {"delete the whole history and exit"}},
+        {"--show", {"open the panel right after launch"}},
+        {"--hide-after <sec>", {"close the panel that many seconds after it opened"}},
+        {"--log-level debug", {"log every capture decision to stderr"}},
+    };
+    QStringList lines{QStringLiteral("Brimwell")};
+    for (const auto& [option, description] : options) {
+        lines.append((QStringLiteral("  ") + option).leftJustified(kUsageDescriptionColumn) +
+                     description.first());
+        for (qsizetype i = 1; i < description.size(); ++i) {
+            lines.append(QString(kUsageDescriptionColumn, u' ') + description[i]);
+        }
+    }
+    return lines.join(u'\n');
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "app/common/Clock.h"
+#include "app/common/SerialQueue.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QObject>
+#include <QString>
+#include <QStringView>
+#include <QTimer>
+#include <QVariant>
+#include <cstdint>
+#include <optional>
+
+class AppSettings;
+class HistoryStore;
+
+// Keeps this computer's text history in step with other computers through a folder they
+// all reach (a Syncthing, Nextcloud or Dropbox folder). Each computer writes one file of
+// its own, "brimwell-" + device id + ".json", and every few seconds reads the others' files
+// and merges their clips into the history by hash. No server, no network code: the folder's
+// own syncing carries the files.
+//
+// Lives on the main thread; all of its state is read and written there. Passes run one at
+// a time on the "com.quenmarsh.brimwell.sync" queue and hand their results back to the
+// main thread, holding the controller weakly; destroying the controller waits for a running
+// pass. Peer files are untrusted: only names of the exact pattern are read, only as regular
+// files inside the folder (links are not followed), and a file that is too large or does
+// not decode is skipped without stopping the pass. Nothing stored is ever deleted by sync.
+class SyncController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(QString folderPath READ folderPath WRITE setFolderPath NOTIFY folderPathChanged)
+    Q_PROPERTY(QDateTime lastSync READ lastSync NOTIFY lastSyncChanged)
+    Q_PROPERTY(int peerCount READ peerCount NOTIFY peerCountChanged)
+    Q_PROPERTY(QString folderDisplay READ folderDisplay NOTIFY folderPathChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(QString statusSymbol READ statusSymbol NOTIFY statusChanged)
+
+public:
+    // What one pass did.
+    struct PassResult {
+        bool changed = false;      // a merge changed the history
+        int peers = 0;             // other computers' files seen, readable or not
+        bool writeFailed = false;  // the own file was due but could not be written
+
+        bool operator==(const PassResult&) const = default;
+    };
+
+    static constexpr int passIntervalMsecs = 4000;
+    // History entries offered to each write, and the most clips merged from one peer file:
+    // the most any writer puts in a file.
+    static constexpr int64_t maxSyncedClips = 300;
+    static constexpr int64_t maxItemBytes = 262144;
+    // Largest peer file read. The largest file a writer produces is about 171 MiB (300
+    // clips of 256 KiB, Base64 and escaping); anything bigger is not ours and is skipped.
+    static constexpr int64_t maxPeerFileBytes = int64_t(256) * 1024 * 1024;
+    // Longest device id accepted in a file name (names are limited to 255 bytes).
+    static constexpr int maxDeviceIdLength = 128;
+    // Device name written when the system gives none.
+    static inline const QString fallbackDeviceName = QStringLiteral("This Mac");
+
+    // Reads "syncEnabled" and "syncFolderPath" (without running their write steps), the
+    // device id and the computer's name; subscribes to historyDidChange; when enabled,
+    // picks the default folder if none is set and starts passes. `store` and `settings`
+    // must outlive the controller. `homeFolder` is where the default folder is looked for
+    // and what folderDisplay abbreviates to "~".
+    SyncController(HistoryStore& store, AppSettings& settings, Clock clock = Clock(),
+                   QString homeFolder = QDir::homePath(), QObject* parent = nullptr);
+    bool enabled() const { return enabled_; }
+    // A change is stored under "syncEnabled". Switching off stops passes at once (one
+    // already running still finishes and reports); switching on picks the default folder
+    // when none is set, then starts passes. The same value again does nothing.
+    void setEnabled(bool enabled);
+
+    const QString& folderPath() const { return folderPath_; }
+    // A change is stored under "syncFolderPath", forgets the last sync, marks the own file
+    // for writing and, when enabled, restarts passes. The same path again does nothing.
+    void setFolderPath(const QString& path);
+
+    // When the last pass finished; invalid until the first pass after start-up or after a
+    // folder change.
+    const QDateTime& lastSync() const { return lastSync_; }
+    // Other computers' files seen by the last pass.
+    int peerCount() const { return peerCount_; }
+    // A pass is running.
+    bool syncing() const { return syncing_; }
+    // The pass timer is running.
+    bool passesScheduled() const { return timer_.isActive(); }
+
+    const QString& deviceId() const { return deviceId_; }
+    const QString& deviceName() const { return deviceName_; }
+
+    QString folderDisplay() const;
+    QString statusText() const;
+    QString statusSymbol() const;
+
+    // (Re)starts the pass timer when enabled with a folder, marks the own file for writing
+    // and starts a pass at once.
+    void start();
+
+    // One timer step: starts a pass unless one is running, sync is off or no folder is set.
+    void tick();
+
+    // Blocks until every pass already started has run; its result is then queued for the
+    // main thread. For tests and tools.
+    void waitForPasses();
+
+    // One pass, on any thread, touching no controller state. Creates `folder` (with its
+    // parents) if missing; a folder that cannot be created ends the pass. When `write`,
+    // puts the text clips among the newest maxSyncedClips history entries into this
+    // computer's file there, replacing it atomically (mode 0600). Then reads every other
+    // computer's file, in name order, and merges its first maxSyncedClips clips into
+    // `store` by hash; a file over maxPeerFileBytes, of a newer version, unreadable or
+    // undecodable is skipped but still counted. Failures are traced and never stop a pass.
+    static PassResult run(HistoryStore& store, const QString& folder, const QString& deviceId,
+                          const QString& deviceName, bool write);
+
+    // The folder display for `path`: "No folder chosen" when empty, otherwise the path with
+    // `homeFolder` abbreviated to "~".
+    static QString folderDisplay(const QString& path, const QString& homeFolder);
+    // The one-line status for the given state at `now`.
+    static QString statusText(bool enabled, const QString& folderPath, int peerCount,
+                              const QDateTime& lastSync, const QDateTime& now);
+
+    // The first folder of a file-syncing service found in `homeFolder`: "Sync" (Syncthing),
+    // "Nextcloud", then "Dropbox"; none when none is a folder.
+    static std::optional<QString> defaultFolderBase(const QString& homeFolder);
+    // The folder passes use when none was chosen: "Brimwell" inside the default base.
+    static std::optional<QString> defaultFolder(const QString& homeFolder);
+
+    // Whether `id` may name a sync file: 1 to maxDeviceIdLength ASCII letters, digits, "-"
+    // or "_" (so never a path, "." or "..").
+    static bool isSafeDeviceId(QStringView id);
+    // "brimwell-" + `deviceId` + ".json".
+    static QString fileName(const QString& deviceId);
+    // Whether `name` is a sync file's: it begins with "brimwell-" and its extension is
+    // exactly "json". Names come from a folder listing, so they never hold a path.
+    static bool isSyncFileName(QStringView name);
+
+    // The computer's name: the pretty host name of `machineInfo` (the text of
+    // /etc/machine-info), else `hostName`, else fallbackDeviceName.
+    static QString deviceNameFrom(const QByteArray& machineInfo, const QString& hostName);
+    // deviceNameFrom this system's /etc/machine-info and host name.
+    static QString systemDeviceName();
+
+signals:
+    void enabledChanged();
+    void folderPathChanged();
+    void lastSyncChanged();
+    void peerCountChanged();
+    // statusText or statusSymbol may read differently.
+    void statusChanged();
+
+private:
+    void finishPass(const PassResult& result);
+    void storeSetting(const QString& key, const QVariant& value);
+
+    HistoryStore& store_;
+    AppSettings& settings_;
+    Clock clock_;
+    QString homeFolder_;
+    QString deviceId_;
+    QString deviceName_;
+    bool enabled_ = false;
+    QString folderPath_;
+    QDateTime lastSync_;
+    int peerCount_ = 0;
+    bool localDirty_ = true;
+    bool syncing_ = false;
+    QTimer timer_;
+    SerialQueue ioQueue_;
+};

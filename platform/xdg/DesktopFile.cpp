@@ -1,0 +1,29 @@
+#include "platform/xdg/DesktopFile.h"
+
+#include <QFile>
+#include <QStringList>
+
+QHash<QString, QString> DesktopFile::read(const QString& path, qint64 maxBytes) {
+    QHash<QString, QString> values;
+    QFile file(path);
+    if (file.size() > maxBytes || !file.open(QIODevice::ReadOnly)) {
+        return values;
+    }
+    QString group;
+    for (const QString& rawLine : QString::fromUtf8(file.readAll()).split('\n')) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith('[')) {
+            group = line.mid(1, line.endsWith(']') ? line.size() - 2 : -1);
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (line.startsWith('#') || equals <= 0) {
+            continue;
+        }
+        const QString key = group + '/' + line.left(equals).trimmed();
+        if (!values.contains(key)) {
+            values.insert(key, line.mid(equals + 1).trimmed());
+        }
+    }
+    return values;
+}
