@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/GlobalShortcut.h"
+#include "platform/KeySender.h"
+#include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
+
+#include <QString>
+#include <memory>
+
+// The desktop the app runs on: one implementation of every seam, all from one backend
+// (X11 or Wayland). The app builds its controllers on these and never names a backend.
+struct DesktopSession {
+    // "x11" or "wayland"; for traces and messages.
+    QString backendName;
+    std::unique_ptr<Pasteboard> pasteboard;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<KeySender> keySender;
+    std::unique_ptr<GlobalShortcut> globalShortcut;
+};

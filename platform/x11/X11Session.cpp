@@ -1,0 +1,36 @@
+#include "platform/x11/X11Session.h"
+
+#include "platform/x11/X11GlobalShortcut.h"
+#include "platform/x11/X11KeySender.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11Workspace.h"
+
+namespace X11Session {
+
+Result<DesktopSession> open(const QString& display) {
+    auto pasteboard = X11Pasteboard::create(display.toLocal8Bit());
+    if (!pasteboard) {
+        return std::unexpected(pasteboard.error());
+    }
+    auto workspace = X11Workspace::open(display);
+    if (!workspace) {
+        return std::unexpected(workspace.error());
+    }
+    auto keySender = X11KeySender::open(display);
+    if (!keySender) {
+        return std::unexpected(keySender.error());
+    }
+    auto globalShortcut = X11GlobalShortcut::open(display);
+    if (!globalShortcut) {
+        return std::unexpected(globalShortcut.error());
+    }
+    DesktopSession session;
+    session.backendName = QStringLiteral("x11");
+    session.pasteboard = std::move(*pasteboard);
+    session.workspace = std::move(*workspace);
+    session.keySender = std::move(*keySender);
+    session.globalShortcut = std::move(*globalShortcut);
+    return session;
+}
+
+}  // namespace X11Session
