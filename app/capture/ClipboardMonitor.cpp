@@ -72,7 +72,8 @@ void traceDropped(int64_t count) {
 // The most one read of a copy under `policy` takes in: the cap and a little more, so that
 // what the owner offers past it is never read only to be refused.
 qsizetype readBudget(const CapturePolicy& policy) {
-    constexpr qsizetype most = std::numeric_limits<qsizetype>::max() - ClipboardMonitor::readByteSlack;
+    constexpr qsizetype most =
+        std::numeric_limits<qsizetype>::max() - ClipboardMonitor::readByteSlack;
     return std::clamp<qsizetype>(policy.maxBytes, 0, most) + ClipboardMonitor::readByteSlack;
 }
 
@@ -226,7 +227,8 @@ void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>&
                change.source.value_or(QStringLiteral("unknown")) + QStringLiteral(" types=") +
                sortedQuoted(types) + QStringLiteral(" blobs=") + QString::number(blobs.size());
     });
-    std::optional<SkipReason> reason = policy.skipReason(types, blobs, change.source, change.paused);
+    std::optional<SkipReason> reason =
+        policy.skipReason(types, blobs, change.source, change.paused);
     // A copy read only in part was larger than the cap: what was read is not the copy.
     if (exceedsByteBudget && (!reason || *reason == SkipReason::empty)) {
         reason = SkipReason::tooLarge;

@@ -155,8 +155,8 @@ int CommandLine::restore(int64_t id) {
     // Marking the entry used is a courtesy; the clip is on the clipboard either way.
     (void)store->touch(id);
     out_.write((QStringLiteral("restored ") + QString::number(id) + QStringLiteral(" \"") +
-                PrintableText::escaped((*item)->title) + QStringLiteral("\" with ") + QString::number(contents->size()) +
-                QStringLiteral(" representation(s)\n"))
+                PrintableText::escaped((*item)->title) + QStringLiteral("\" with ") +
+                QString::number(contents->size()) + QStringLiteral(" representation(s)\n"))
                    .toUtf8());
     return 0;
 }

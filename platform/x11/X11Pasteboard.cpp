@@ -70,8 +70,8 @@ Result<PasteboardContents> X11Pasteboard::read(qsizetype maxBytes) {
         case X11SelectionReader::Stop::none:
             break;
         case X11SelectionReader::Stop::timedOut:
-            return std::unexpected(Error(QStringLiteral("the clipboard owner did not answer in time"),
-                                         kOwnerTimedOut));
+            return std::unexpected(Error(
+                QStringLiteral("the clipboard owner did not answer in time"), kOwnerTimedOut));
         case X11SelectionReader::Stop::broken:
             return std::unexpected(
                 Error(QStringLiteral("the clipboard owner broke off a transfer")));

@@ -227,8 +227,8 @@ QList<QByteArray> withoutDuplicates(const QList<QByteArray>& targets) {
 }  // namespace
 
 bool isMetaTarget(const QByteArray& target) {
-    static const QSet<QByteArray> meta{"TARGETS", "TIMESTAMP",        "MULTIPLE",
-                                       "SAVE_TARGETS", "DELETE",    "INCR",
+    static const QSet<QByteArray> meta{"TARGETS",          "TIMESTAMP",      "MULTIPLE",
+                                       "SAVE_TARGETS",     "DELETE",         "INCR",
                                        "INSERT_SELECTION", "INSERT_PROPERTY"};
     return meta.contains(target);
 }

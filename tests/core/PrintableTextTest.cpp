@@ -1,6 +1,7 @@
 #include "core/PrintableText.h"
 
 #include <gtest/gtest.h>
+#include <QList>
 
 namespace {
 

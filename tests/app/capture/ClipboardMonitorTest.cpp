@@ -413,11 +413,10 @@ TEST_F(ClipboardMonitorTest, AReadDelayedWhileAPasswordManagerCopiesRecordsNothi
 
     EXPECT_TRUE(history().isEmpty());
     const QString dropped = QStringLiteral(" dropped: a newer copy replaced it before it was read");
-    EXPECT_EQ(output_.takeTrace(),
-              (QStringList{"change 1" + dropped, "change 2" + dropped,
-                           "change 3 from org.keepassxc.KeePassXC "
-                           "types=[\"public.utf8-plain-text\"] blobs=1",
-                           "change 3 skipped: excluded app"}));
+    EXPECT_EQ(output_.takeTrace(), (QStringList{"change 1" + dropped, "change 2" + dropped,
+                                                "change 3 from org.keepassxc.KeePassXC "
+                                                "types=[\"public.utf8-plain-text\"] blobs=1",
+                                                "change 3 skipped: excluded app"}));
     // Change 2 was never read: it was no longer the newest when its turn came.
     EXPECT_EQ(pasteboard_.readCount(), 2);
     EXPECT_EQ(output_.notifications(), 0);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <future>
+#include <list>
 #include <optional>
 
 static void PrintTo(const PasteboardItem& item, std::ostream* out) {
@@ -420,10 +421,10 @@ public:
     // How a scripted target is answered.
     struct Answer {
         enum class Kind {
-            data,        // the bytes
-            refuse,      // a SelectionNotify without a property
-            silent,      // nothing at all
-            hugeIncr     // an INCR transfer announced at about 4 GiB, no chunk ever sent
+            data,     // the bytes
+            refuse,   // a SelectionNotify without a property
+            silent,   // nothing at all
+            hugeIncr  // an INCR transfer announced at about 4 GiB, no chunk ever sent
         };
         QByteArray target;
         Kind kind = Kind::data;
@@ -613,10 +614,13 @@ TEST_F(X11PasteboardTest, APasswordHintThatIsOfferedIsNeverLostToTheRestOfTheRea
          {},
          true},
     };
+    // Each owner takes the selection from the one before, which stays until the end: one
+    // owner change per case, never one to no owner at all.
+    std::list<ScriptedOwner> owners;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const int64_t before = pasteboard_->changeCount();
-        ScriptedOwner owner(display(), test.script);
+        owners.emplace_back(display(), test.script);
         ASSERT_TRUE(waitUntil([&] { return pasteboard_->changeCount() > before; }));
         Result<PasteboardContents> contents = pasteboard_->read(test.budget);
         if (test.failure) {
