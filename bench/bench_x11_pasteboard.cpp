@@ -175,8 +175,9 @@ void BM_ReadTwentyMegabyteImage(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTwentyMegabyteImage)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// One read of a 60 MB image against the default 50 MB cap: the read stops at the size xclip
-// announces, before any chunk arrives.
+// One read of a 60 MB image against the default 50 MB cap. xclip announces no size for its
+// INCR transfer, so the read takes chunks until they pass the cap and stops there; xclip
+// serves nothing more once a transfer is left unfinished, so every read gets its own copy.
 void BM_ReadImageOverTheCap(benchmark::State& state) {
     std::unique_ptr<X11Pasteboard> pasteboard = openPasteboard(state);
     if (!pasteboard) {
@@ -184,14 +185,15 @@ void BM_ReadImageOverTheCap(benchmark::State& state) {
     }
     QByteArray image(60 << 20, Qt::Uninitialized);
     QRandomGenerator(9).fillRange(reinterpret_cast<quint32*>(image.data()), image.size() / 4);
-    const int64_t before = pasteboard->changeCount();
-    xclipCopy("image/png", image);
-    image = QByteArray();
-    if (!waitForCount(*pasteboard, before + 1)) {
-        state.SkipWithError("the copy was never counted");
-        return;
-    }
     for (auto _ : state) {
+        state.PauseTiming();
+        const int64_t before = pasteboard->changeCount();
+        xclipCopy("image/png", image);
+        if (!waitForCount(*pasteboard, before + 1)) {
+            state.SkipWithError("the copy was never counted");
+            return;
+        }
+        state.ResumeTiming();
         Result<PasteboardContents> contents = pasteboard->read(CapturePolicy::defaultMaxBytes);
         if (!contents || !contents->exceedsByteBudget) {
             state.SkipWithError("the read was not stopped at the cap");
