@@ -198,9 +198,9 @@ QList<ContentBlob> ClipboardMonitor::readBlobs(const PasteboardContents& content
 
 // Reads the clipboard now and hands what it holds on to be recorded: the next copy may
 // replace the clipboard's contents while the database still writes this one, so the read
-// never waits for the write.
-// A change that is no longer the newest when its turn comes, or whose read returns another
-// change's contents, is dropped: its source was noted for a copy that is gone.
+// never waits for the write. A change that is no longer the newest when its turn comes, or
+// whose read returns another change's contents, is dropped: its source was noted for a copy
+// that is gone.
 void ClipboardMonitor::Worker::readAndRecord(const Change& change) {
     if (!isNewest(change.count)) {
         traceDropped(change.count);
