@@ -1,5 +1,6 @@
 // How fast the X11 clipboard notices a copy and reads it, against a private Xvfb with
 // xclip as the other program.
+#include "core/CapturePolicy.h"
 #include "core/PasteboardTypes.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Pasteboard.h"
@@ -149,7 +150,7 @@ void readBenchmark(benchmark::State& state, const QByteArray& target, const QByt
         return;
     }
     for (auto _ : state) {
-        Result<PasteboardContents> contents = pasteboard->read();
+        Result<PasteboardContents> contents = pasteboard->read(CapturePolicy::defaultMaxBytes);
         if (!contents || contents->items.isEmpty() ||
             contents->items[0].data.begin()->size() != bytes.size()) {
             state.SkipWithError("the read came back wrong");
@@ -173,6 +174,35 @@ void BM_ReadTwentyMegabyteImage(benchmark::State& state) {
     readBenchmark(state, "image/png", image);
 }
 BENCHMARK(BM_ReadTwentyMegabyteImage)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One read of a 60 MB image against the default 50 MB cap. xclip announces no size for its
+// INCR transfer, so the read takes chunks until they pass the cap and stops there; xclip
+// serves nothing more once a transfer is left unfinished, so every read gets its own copy.
+void BM_ReadImageOverTheCap(benchmark::State& state) {
+    std::unique_ptr<X11Pasteboard> pasteboard = openPasteboard(state);
+    if (!pasteboard) {
+        return;
+    }
+    QByteArray image(60 << 20, Qt::Uninitialized);
+    QRandomGenerator(9).fillRange(reinterpret_cast<quint32*>(image.data()), image.size() / 4);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int64_t before = pasteboard->changeCount();
+        xclipCopy("image/png", image);
+        if (!waitForCount(*pasteboard, before + 1)) {
+            state.SkipWithError("the copy was never counted");
+            return;
+        }
+        state.ResumeTiming();
+        Result<PasteboardContents> contents = pasteboard->read(CapturePolicy::defaultMaxBytes);
+        if (!contents || !contents->exceedsByteBudget) {
+            state.SkipWithError("the read was not stopped at the cap");
+            return;
+        }
+        benchmark::DoNotOptimize(contents);
+    }
+}
+BENCHMARK(BM_ReadImageOverTheCap)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

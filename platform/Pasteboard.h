@@ -28,9 +28,13 @@ public:
     // (once per write, synchronously within `write`).
     virtual int64_t changeCount() const = 0;
 
-    // Reads every declared type and every readable representation of every item. Runs on
-    // the calling thread and may take as long as the owner takes to answer, within a bound.
-    virtual Result<PasteboardContents> read() = 0;
+    // Reads every declared type and every readable representation of every item, taking in
+    // at most `maxBytes` of data: when the owner offers more, the read stops there and the
+    // contents say so (`exceedsByteBudget`); nothing is allocated for bytes an owner only
+    // announces. Runs on the calling thread and may take as long as the owner takes to
+    // answer, within a bound; an owner that does not answer in time fails the whole read.
+    // The contents' change count is the change they belong to.
+    virtual Result<PasteboardContents> read(qsizetype maxBytes) = 0;
 
     // Replaces the clipboard's contents with `items`, in order (an empty list clears it).
     // Returns once the clipboard is ours and `changeCount` has moved.

@@ -14,4 +14,7 @@ struct PasteboardContents {
     int64_t changeCount = 0;
     QStringList types;
     QList<PasteboardItem> items;
+    // The owner offered more data than the read's byte budget; what lay past it was not
+    // read, so the items hold only part of the copy.
+    bool exceedsByteBudget = false;
 };

@@ -15,7 +15,9 @@
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -60,6 +62,21 @@ QString changeName(int64_t count) {
     return QStringLiteral("change ") + QString::number(count);
 }
 
+void traceDropped(int64_t count) {
+    CaptureLog::debug([&] {
+        return changeName(count) +
+               QStringLiteral(" dropped: a newer copy replaced it before it was read");
+    });
+}
+
+// The most one read of a copy under `policy` takes in: the cap and a little more, so that
+// what the owner offers past it is never read only to be refused.
+qsizetype readBudget(const CapturePolicy& policy) {
+    constexpr qsizetype most =
+        std::numeric_limits<qsizetype>::max() - ClipboardMonitor::readByteSlack;
+    return std::clamp<qsizetype>(policy.maxBytes, 0, most) + ClipboardMonitor::readByteSlack;
+}
+
 void traceFailure(int64_t count, const Error& error) {
     CaptureLog::debug(
         [&] { return changeName(count) + QStringLiteral(" failed: ") + error.message; });
@@ -98,8 +115,10 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
           ocrQueue(ocrQueue) {}
 
     void readAndRecord(const Change& change);
-    void record(const Change& change, const QSet<QString>& types, const QList<ContentBlob>& blobs);
-    PasteboardContents read(int64_t count);
+    void record(const Change& change, const QSet<QString>& types, const QList<ContentBlob>& blobs,
+                bool exceedsByteBudget);
+    bool isNewest(int64_t count) const { return pasteboard.changeCount() == count; }
+    std::optional<PasteboardContents> read(int64_t count);
     void queueRecognition(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
     void recognize(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
 };
@@ -179,27 +198,42 @@ QList<ContentBlob> ClipboardMonitor::readBlobs(const PasteboardContents& content
 
 // Reads the clipboard now and hands what it holds on to be recorded: the next copy may
 // replace the clipboard's contents while the database still writes this one, so the read
-// never waits for the write.
+// never waits for the write. A change that is no longer the newest when its turn comes, or
+// whose read returns another change's contents, is dropped: its source was noted for a copy
+// that is gone.
 void ClipboardMonitor::Worker::readAndRecord(const Change& change) {
-    const PasteboardContents contents = read(change.count);
-    recordQueue.async([worker = shared_from_this(), change, types = declaredTypes(contents),
-                       blobs = readBlobs(contents)] {
+    if (!isNewest(change.count)) {
+        traceDropped(change.count);
+        return;
+    }
+    const std::optional<PasteboardContents> contents = read(change.count);
+    if (!contents) {
+        traceDropped(change.count);
+        return;
+    }
+    recordQueue.async([worker = shared_from_this(), change, types = declaredTypes(*contents),
+                       blobs = readBlobs(*contents), over = contents->exceedsByteBudget] {
         if (worker->alive) {
-            worker->record(change, types, ClipBuilder::normalized(blobs));
+            worker->record(change, types, ClipBuilder::normalized(blobs), over);
         }
     });
 }
 
 void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>& types,
-                                      const QList<ContentBlob>& blobs) {
+                                      const QList<ContentBlob>& blobs, bool exceedsByteBudget) {
     const CapturePolicy policy = settings.capturePolicy();
     CaptureLog::debug([&] {
         return changeName(change.count) + QStringLiteral(" from ") +
                change.source.value_or(QStringLiteral("unknown")) + QStringLiteral(" types=") +
                sortedQuoted(types) + QStringLiteral(" blobs=") + QString::number(blobs.size());
     });
-    if (const std::optional<SkipReason> reason =
-            policy.skipReason(types, blobs, change.source, change.paused)) {
+    std::optional<SkipReason> reason =
+        policy.skipReason(types, blobs, change.source, change.paused);
+    // A copy read only in part was larger than the cap: what was read is not the copy.
+    if (exceedsByteBudget && (!reason || *reason == SkipReason::empty)) {
+        reason = SkipReason::tooLarge;
+    }
+    if (reason) {
         CaptureLog::debug([&] {
             return changeName(change.count) + QStringLiteral(" skipped: ") + skipText(*reason);
         });
@@ -247,23 +281,30 @@ void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>&
     }
 }
 
-// The clipboard as it is now. A read that another copy interrupts is tried again, so that
-// the newer copy is read whole; a read that still fails counts as a copy with nothing
-// readable.
-PasteboardContents ClipboardMonitor::Worker::read(int64_t count) {
-    Result<PasteboardContents> contents = pasteboard.read();
+// The clipboard's contents for change `count`, within the size cap of this moment; none
+// when they belong to another change. A read that another copy interrupts is tried again
+// while the change is still the newest; a read that still fails counts as a copy with
+// nothing readable.
+std::optional<PasteboardContents> ClipboardMonitor::Worker::read(int64_t count) {
+    const qsizetype budget = readBudget(settings.capturePolicy());
+    Result<PasteboardContents> contents = pasteboard.read(budget);
     for (int attempt = 1; attempt < maxReadAttempts && !contents &&
                           contents.error().code == Pasteboard::kOwnerChangedDuringRead;
          ++attempt) {
-        contents = pasteboard.read();
+        if (!isNewest(count)) {
+            return std::nullopt;
+        }
+        contents = pasteboard.read(budget);
     }
     if (contents) {
-        return *contents;
+        return contents->changeCount == count ? std::optional(*contents) : std::nullopt;
     }
     CaptureLog::debug([&] {
         return changeName(count) + QStringLiteral(" read failed: ") + contents.error().message;
     });
-    return {};
+    PasteboardContents nothing;
+    nothing.changeCount = count;
+    return nothing;
 }
 
 void ClipboardMonitor::Worker::queueRecognition(int64_t id, const QList<ContentBlob>& blobs,

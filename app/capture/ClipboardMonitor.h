@@ -25,6 +25,10 @@ struct PasteboardContents;
 // queue and in the same order, it asks the capture policy of that moment whether the copy
 // may be kept, records it (a repeated copy moves to the top), applies retention and announces
 // historyDidChange; a new image clip then goes on to text recognition on the recognition queue.
+// A change is read only while it is the clipboard's newest, and what a read returns is kept
+// only when it belongs to that change: the source noted for a change never names another
+// copy (a password manager's copy landing while an earlier read waits is never recorded
+// under the app of the earlier change).
 // Every decision is traced (CaptureLog); skips and failures also go to the system log
 // (brimwell.monitor). Nothing is reported to the caller: a copy that cannot be read or recorded is
 // dropped and the next one is handled normally.
@@ -42,6 +46,9 @@ public:
     static constexpr std::chrono::milliseconds pollInterval{500};
     // How many reads one change gets when other copies keep landing while it is read.
     static constexpr int maxReadAttempts = 3;
+    // How much more than the size cap one read takes in before it stops: room for the
+    // targets that are read but not kept, so that a copy at the cap is still read whole.
+    static constexpr qsizetype readByteSlack = qsizetype{64} << 10;
 
     // Creates the queues and takes the clipboard's current change count as seen, so that
     // what is on the clipboard at creation is never recorded. Starts nothing.

@@ -4,6 +4,7 @@
 #include "app/cli/JsonWriter.h"
 #include "app/settings/AppSettings.h"
 #include "core/Graphemes.h"
+#include "core/PrintableText.h"
 
 #include <QIODevice>
 #include <QVariantList>
@@ -82,7 +83,7 @@ int CommandLine::run(const QList<Command>& commands) {
 }
 
 int CommandLine::fail(const QString& message, int status) {
-    err_.write((message + u'\n').toUtf8());
+    err_.write((PrintableText::escaped(message) + u'\n').toUtf8());
     return status;
 }
 
@@ -154,8 +155,8 @@ int CommandLine::restore(int64_t id) {
     // Marking the entry used is a courtesy; the clip is on the clipboard either way.
     (void)store->touch(id);
     out_.write((QStringLiteral("restored ") + QString::number(id) + QStringLiteral(" \"") +
-                (*item)->title + QStringLiteral("\" with ") + QString::number(contents->size()) +
-                QStringLiteral(" representation(s)\n"))
+                PrintableText::escaped((*item)->title) + QStringLiteral("\" with ") +
+                QString::number(contents->size()) + QStringLiteral(" representation(s)\n"))
                    .toUtf8());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/common/CaptureLog.h"
 
+#include "core/PrintableText.h"
+
 #include <unistd.h>
 #include <QDateTime>
 #include <cerrno>
@@ -34,7 +36,9 @@ QByteArray formatLine(qint64 msecsSinceEpoch, const QString& message) {
     std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d.%03d] ", local.tm_hour, local.tm_min,
                   local.tm_sec, int(msecsSinceEpoch % 1000));
     QByteArray line(stamp);
-    line.append(message.toUtf8());
+    // Titles, atom and file names come from other programs: none of them may end the line
+    // or forge another one.
+    line.append(PrintableText::escaped(message).toUtf8());
     line.append('\n');
     return line;
 }

@@ -5,7 +5,31 @@ int64_t FakePasteboard::changeCount() const {
     return changeCount_;
 }
 
-Result<PasteboardContents> FakePasteboard::read() {
+namespace {
+
+qsizetype dataSize(const QList<PasteboardItem>& items) {
+    qsizetype total = 0;
+    for (const PasteboardItem& item : items) {
+        for (const QByteArray& bytes : item.data) {
+            total += bytes.size();
+        }
+    }
+    return total;
+}
+
+}  // namespace
+
+Result<PasteboardContents> FakePasteboard::read(qsizetype maxBytes) {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(mutex_);
+        ++readCount_;
+        lastReadBudget_ = maxBytes;
+        hook = readHook_;
+    }
+    if (hook) {
+        hook();
+    }
     std::lock_guard lock(mutex_);
     if (failingReads_ > 0) {
         --failingReads_;
@@ -14,6 +38,12 @@ Result<PasteboardContents> FakePasteboard::read() {
     PasteboardContents contents;
     contents.changeCount = changeCount_;
     contents.items = items_;
+    if (dataSize(items_) > maxBytes) {
+        contents.exceedsByteBudget = true;
+        for (PasteboardItem& item : contents.items) {
+            item.data.clear();
+        }
+    }
     for (const PasteboardItem& item : items_) {
         for (const QString& type : item.types) {
             if (!contents.types.contains(type)) {
@@ -52,6 +82,21 @@ void FakePasteboard::failReads(const Error& error, int times) {
     std::lock_guard lock(mutex_);
     readError_ = error;
     failingReads_ = times;
+}
+
+void FakePasteboard::setReadHook(std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    readHook_ = std::move(hook);
+}
+
+int FakePasteboard::readCount() const {
+    std::lock_guard lock(mutex_);
+    return readCount_;
+}
+
+qsizetype FakePasteboard::lastReadBudget() const {
+    std::lock_guard lock(mutex_);
+    return lastReadBudget_;
 }
 
 QList<PasteboardItem> FakePasteboard::items() const {

@@ -3,6 +3,7 @@
 #include "platform/Pasteboard.h"
 
 #include <QStringList>
+#include <functional>
 #include <mutex>
 
 // An in-memory pasteboard for tests: a change counter and a list of items. Writes move
@@ -16,8 +17,10 @@ public:
 
     int64_t changeCount() const override;
     // The current items; pasteboard-level types are those of the items followed by the
-    // extra types of the last `simulateCopy`. Fails instead while a failure is queued.
-    Result<PasteboardContents> read() override;
+    // extra types of the last `simulateCopy`. Fails instead while a failure is queued. When
+    // the items' data come to more than `maxBytes`, the types stay but no data is returned
+    // and the contents say the budget was exceeded. Runs the read hook first.
+    Result<PasteboardContents> read(qsizetype maxBytes) override;
     void write(const QList<PasteboardItem>& items) override;
 
     // Another program copies `items`: replaces the contents, moves the counter once and
@@ -27,6 +30,13 @@ public:
 
     // The next `times` reads fail with `error`.
     void failReads(const Error& error, int times = 1);
+
+    // Runs `hook` on the reading thread at the start of every read, before the contents are
+    // looked at: a test makes a read slow, or lets other copies land while it waits.
+    void setReadHook(std::function<void()> hook);
+    // How many reads have started, and the byte budget of the last one.
+    int readCount() const;
+    qsizetype lastReadBudget() const;
 
     // The current items, whoever put them there.
     QList<PasteboardItem> items() const;
@@ -41,4 +51,7 @@ private:
     Error readError_;
     int failingReads_ = 0;
     int writeCount_ = 0;
+    std::function<void()> readHook_;
+    int readCount_ = 0;
+    qsizetype lastReadBudget_ = 0;
 };

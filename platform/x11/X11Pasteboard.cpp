@@ -5,6 +5,7 @@
 #include "platform/x11/X11TargetMapping.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 
 namespace {
 
@@ -44,31 +45,47 @@ int64_t X11Pasteboard::changeCount() const {
     return changeCount_.load();
 }
 
-Result<PasteboardContents> X11Pasteboard::read() {
-    Result<std::unique_ptr<X11SelectionReader>> opened =
-        X11SelectionReader::open(display_, limits_);
+Result<PasteboardContents> X11Pasteboard::read(qsizetype maxBytes) {
+    X11SelectionReader::Limits limits = limits_;
+    limits.maxTotalBytes = std::clamp<qsizetype>(maxBytes, 0, limits_.maxTotalBytes);
+    // The change this read belongs to, and the owner that made it as far as the watcher
+    // has seen: a reader that finds another owner was opened after a change not yet counted.
+    const auto [count, countedOwner] = countedChange();
+    Result<std::unique_ptr<X11SelectionReader>> opened = X11SelectionReader::open(display_, limits);
     if (!opened) {
         return std::unexpected(opened.error());
     }
     X11SelectionReader& reader = **opened;
     PasteboardContents contents;
-    bool targetsTimedOut = false;
     if (reader.hasOwner()) {
-        const QList<QByteArray> targets = reader.targets();
-        targetsTimedOut = reader.ownerTimedOut();
         contents = X11TargetMapping::contentsFor(
-            targets, [&reader](const QByteArray& target) { return reader.fetch(target); });
+            reader.targets(), [&reader](const QByteArray& target) { return reader.fetch(target); });
     }
-    if (reader.ownerChanged()) {
+    const bool uncounted = countedOwner && *countedOwner != reader.initialOwner();
+    if (reader.ownerChanged() || uncounted) {
         return std::unexpected(Error(QStringLiteral("the clipboard changed while it was read"),
                                      kOwnerChangedDuringRead));
     }
-    if (targetsTimedOut) {
-        return std::unexpected(
-            Error(QStringLiteral("the clipboard owner did not answer in time"), kOwnerTimedOut));
+    switch (reader.stopped()) {
+        case X11SelectionReader::Stop::none:
+            break;
+        case X11SelectionReader::Stop::timedOut:
+            return std::unexpected(Error(
+                QStringLiteral("the clipboard owner did not answer in time"), kOwnerTimedOut));
+        case X11SelectionReader::Stop::broken:
+            return std::unexpected(
+                Error(QStringLiteral("the clipboard owner broke off a transfer")));
+        case X11SelectionReader::Stop::overBudget:
+            contents.exceedsByteBudget = true;
+            break;
     }
-    contents.changeCount = changeCount();
+    contents.changeCount = count;
     return contents;
+}
+
+std::pair<int64_t, std::optional<xcb_window_t>> X11Pasteboard::countedChange() const {
+    std::lock_guard lock(mutex_);
+    return {changeCount_.load(), countedOwner_};
 }
 
 void X11Pasteboard::write(const QList<PasteboardItem>& items) {
@@ -100,6 +117,9 @@ void X11Pasteboard::write(const QList<PasteboardItem>& items) {
             qCWarning(lcPasteboard) << "another program took the clipboard first";
             ownChanges_.removeOne(change);
         }
+        if (owned) {
+            countedOwner_ = owner->ownerWindow();
+        }
         // A cleared clipboard has no owner to keep.
         previous =
             std::exchange(owner_, owned && owner->ownerWindow() != XCB_NONE ? owner : nullptr);
@@ -125,10 +145,11 @@ bool X11Pasteboard::ownsSelection() const {
 void X11Pasteboard::ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime) {
     {
         std::lock_guard lock(mutex_);
+        countedOwner_ = owner;
         if (ownChanges_.removeOne(std::pair{owner, selectionTime})) {
             return;
         }
+        ++changeCount_;
     }
-    ++changeCount_;
     QMetaObject::invokeMethod(this, &Pasteboard::changed, Qt::QueuedConnection);
 }

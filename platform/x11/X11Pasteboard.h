@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 class X11ClipboardWatcher;
@@ -29,9 +30,11 @@ public:
     ~X11Pasteboard() override;
 
     int64_t changeCount() const override;
-    // Fails with kOwnerTimedOut when the owner does not list its targets in time, and with
-    // kOwnerChangedDuringRead when another copy landed while reading.
-    Result<PasteboardContents> read() override;
+    // Fails with kOwnerTimedOut when the owner does not answer any of its requests in time,
+    // with kOwnerChangedDuringRead when another copy landed while reading (or just before,
+    // and was not counted yet), and when the owner breaks off a transfer. Never reads more
+    // than the limits' `maxTotalBytes`, however large `maxBytes` is.
+    Result<PasteboardContents> read(qsizetype maxBytes) override;
     void write(const QList<PasteboardItem>& items) override;
 
     // Blocks until the contents of our last write are no longer ours to serve (another
@@ -48,6 +51,8 @@ public:
 private:
     X11Pasteboard(QByteArray display, const X11SelectionReader::Limits& limits);
     void ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime);
+    // The change count with the owner of the selection at that count, when known.
+    std::pair<int64_t, std::optional<xcb_window_t>> countedChange() const;
 
     const QByteArray display_;
     const X11SelectionReader::Limits limits_;
@@ -55,6 +60,9 @@ private:
     mutable std::mutex mutex_;
     // Owner changes made by our writes and already counted, not yet seen from XFixes.
     QList<std::pair<xcb_window_t, xcb_timestamp_t>> ownChanges_;
+    // The selection's owner as of the last change counted or made here; unknown until the
+    // first one.
+    std::optional<xcb_window_t> countedOwner_;
     std::shared_ptr<X11SelectionOwner> owner_;
     std::unique_ptr<X11ClipboardWatcher> watcher_;
 };

@@ -1,6 +1,11 @@
 #include "platform/x11/X11SelectionReader.h"
 
 #include <algorithm>
+#include <cstring>
+
+qsizetype X11SelectionReader::initialCapacity(uint32_t announced, qsizetype room) {
+    return std::min({qsizetype{announced}, room, maxReservedBytes});
+}
 
 Result<std::unique_ptr<X11SelectionReader>> X11SelectionReader::open(const QByteArray& display,
                                                                      const Limits& limits) {
@@ -64,7 +69,7 @@ QList<QByteArray> X11SelectionReader::targets() {
 }
 
 std::optional<QByteArray> X11SelectionReader::fetch(const QByteArray& target) {
-    if (stopped_) {
+    if (stop_ != Stop::none) {
         return std::nullopt;
     }
     std::optional<X11Property> property = convert(connection_->atom(target));
@@ -94,7 +99,7 @@ bool X11SelectionReader::ownerChanged() {
 }
 
 std::optional<X11Property> X11SelectionReader::convert(xcb_atom_t target) {
-    if (stopped_ || target == XCB_NONE) {
+    if (stop_ != Stop::none || target == XCB_NONE) {
         return std::nullopt;
     }
     xcb_connection_t* c = connection_->handle();
@@ -116,7 +121,7 @@ std::optional<X11Property> X11SelectionReader::convert(xcb_atom_t target) {
         }
         return takeProperty(notify->property);
     }
-    giveUp(true);
+    giveUp(Stop::timedOut);
     return std::nullopt;
 }
 
@@ -125,10 +130,12 @@ std::optional<X11Property> X11SelectionReader::takeProperty(xcb_atom_t property)
     const uint32_t units = static_cast<uint32_t>(room() / 4 + 1);
     std::optional<X11Property> value = connection_->property(window_, property, units, true);
     if (!value) {
+        giveUp(Stop::broken);
         return std::nullopt;
     }
     if (value->bytesAfter > 0 || (value->type != incr_ && value->bytes.size() > room())) {
         xcb_delete_property(connection_->handle(), window_, property);
+        giveUp(Stop::overBudget);
         return std::nullopt;
     }
     if (value->type == incr_) {
@@ -141,15 +148,22 @@ std::optional<X11Property> X11SelectionReader::takeIncremental(xcb_atom_t proper
                                                                const X11Property& header) {
     X11Property value;
     if (header.format == 32 && header.bytes.size() >= 4) {
-        const uint32_t announced = *reinterpret_cast<const uint32_t*>(header.bytes.constData());
-        value.bytes.reserve(std::min<qsizetype>(announced, room()));
+        // The announced size is a lower bound of what follows: past the room left, the
+        // transfer is not worth starting. Only a little is set aside before bytes arrive.
+        uint32_t announced = 0;
+        std::memcpy(&announced, header.bytes.constData(), sizeof announced);
+        if (qsizetype{announced} > room()) {
+            giveUp(Stop::overBudget);
+            return std::nullopt;
+        }
+        value.bytes.reserve(initialCapacity(announced, room()));
     }
     // Deleting the INCR property (done by takeProperty) asked the owner for the first chunk.
     auto deadline = answerDeadline();
     for (;;) {
         X11Event event = nextEvent(deadline);
         if (!event) {
-            giveUp(true);
+            giveUp(Stop::timedOut);
             return std::nullopt;
         }
         if (x11EventCode(*event) != XCB_PROPERTY_NOTIFY) {
@@ -164,18 +178,18 @@ std::optional<X11Property> X11SelectionReader::takeIncremental(xcb_atom_t proper
         const std::optional<X11Property> chunk =
             connection_->property(window_, property, static_cast<uint32_t>(left / 4 + 1), true);
         if (!chunk) {
-            giveUp(false);
+            giveUp(Stop::broken);
             return std::nullopt;
         }
         const qsizetype length = chunk->bytes.size();
+        if (chunk->bytesAfter > 0 || length > left) {
+            // The owner is mid-transfer into our property; nothing more can be read cleanly.
+            giveUp(Stop::overBudget);
+            return std::nullopt;
+        }
         value.type = chunk->type;
         value.format = chunk->format;
         value.bytes.append(chunk->bytes);
-        if (chunk->bytesAfter > 0 || length > left) {
-            // The owner is mid-transfer into our property; nothing more can be read cleanly.
-            giveUp(false);
-            return std::nullopt;
-        }
         if (length == 0) {
             return value;
         }
@@ -201,7 +215,8 @@ X11Event X11SelectionReader::nextEvent(X11Connection::Clock::time_point deadline
     return nullptr;
 }
 
-void X11SelectionReader::giveUp(bool timedOut) {
-    stopped_ = true;
-    timedOut_ = timedOut_ || timedOut;
+void X11SelectionReader::giveUp(Stop reason) {
+    if (stop_ == Stop::none) {
+        stop_ = reason;
+    }
 }

@@ -12,9 +12,10 @@
 
 // One read of the CLIPBOARD selection, on a connection and window of its own, used by one
 // thread. It asks the owner for targets one at a time (ConvertSelection), follows INCR
-// transfers, and bounds every wait: an owner that does not answer a request in time is
-// given up for the rest of the read, so a hung owner costs one timeout per read. It also
-// notices, through XFixes, whether the selection changed owner while it was reading.
+// transfers, and bounds every wait and every byte: an owner that does not answer a request in
+// time, sends more than the read may take in, or breaks off a transfer stops the read (every
+// later fetch gets nothing), so a hung owner costs one timeout per read. It also notices,
+// through XFixes, whether the selection changed owner while it was reading.
 class X11SelectionReader {
 public:
     struct Limits {
@@ -23,11 +24,27 @@ public:
         // Longest a whole read may take, however the owner paces its answers.
         std::chrono::milliseconds totalTimeout{10000};
         // Most bytes one read accepts over all its targets; a target that would go past it
-        // is dropped.
+        // stops the read.
         qsizetype maxTotalBytes = qsizetype{512} << 20;
         // Most targets of one owner considered; the rest of its list is ignored.
         qsizetype maxTargets = 1024;
     };
+
+    // Why a read stopped before its caller was done with it.
+    enum class Stop {
+        none,        // still reading
+        timedOut,    // the owner did not answer a request or an INCR chunk in time
+        overBudget,  // the owner offered more bytes than `maxTotalBytes` leaves room for
+        broken       // a transfer broke off (the server or the owner failed mid-way)
+    };
+
+    // Most bytes set aside for an INCR transfer before its chunks arrive, whatever size its
+    // owner announces.
+    static constexpr qsizetype maxReservedBytes = qsizetype{1} << 20;
+
+    // The capacity set aside for an INCR transfer whose owner announced `announced` bytes
+    // when `room` bytes are left to the read.
+    static qsizetype initialCapacity(uint32_t announced, qsizetype room);
 
     // Connects to `display` (empty: $DISPLAY) and starts watching the selection's owner.
     // Fails when the display cannot be reached or lacks XFixes.
@@ -36,17 +53,18 @@ public:
 
     // Whether the clipboard had an owner when the reader opened.
     bool hasOwner() const { return initialOwner_ != XCB_NONE; }
+    // The clipboard's owner when the reader opened; XCB_NONE when it had none.
+    xcb_window_t initialOwner() const { return initialOwner_; }
 
-    // The owner's TARGETS, by name; empty when it refused them. After a timeout the list
-    // is empty and `ownerTimedOut` is true.
+    // The owner's TARGETS, by name; empty when it refused them or the read stopped.
     QList<QByteArray> targets();
 
-    // The bytes of `target`: nothing when the owner refused it, the data would take the
-    // read past its byte limit, or the owner stopped answering during this read.
+    // The bytes of `target`: nothing when the owner refused it or the read has stopped
+    // (this fetch included).
     std::optional<QByteArray> fetch(const QByteArray& target);
 
-    // Whether the owner failed to answer in time during this read.
-    bool ownerTimedOut() const { return timedOut_; }
+    // Why the read stopped; `Stop::none` while nothing stopped it.
+    Stop stopped() const { return stop_; }
 
     // Whether the clipboard changed owner (another copy, or the owner went away) since the
     // reader opened. Makes one round trip so that every change the server made before the
@@ -62,7 +80,7 @@ private:
     qsizetype room() const;
     X11Connection::Clock::time_point answerDeadline() const;
     X11Event nextEvent(X11Connection::Clock::time_point deadline);
-    void giveUp(bool timedOut);
+    void giveUp(Stop reason);
 
     std::unique_ptr<X11Connection> connection_;
     Limits limits_;
@@ -74,7 +92,6 @@ private:
     xcb_atom_t property_ = XCB_NONE;
     xcb_window_t initialOwner_ = XCB_NONE;
     bool changed_ = false;
-    bool stopped_ = false;
-    bool timedOut_ = false;
+    Stop stop_ = Stop::none;
     qsizetype bytesRead_ = 0;
 };

@@ -22,6 +22,7 @@ const QByteArray kPasswordHintTarget = "x-kde-passwordManagerHint";
 const QByteArray kStringTarget = "STRING";
 const QByteArray kTextTarget = "TEXT";
 const QByteArray kUtf8StringType = "UTF8_STRING";
+const QByteArray kRawTargetPrefix = "x11-target:";
 
 struct ImageTarget {
     QByteArray target;
@@ -89,12 +90,33 @@ bool isTextTarget(const QByteArray& target) {
     return kTextTargets.contains(target) || kTextAliases.contains(target);
 }
 
-// Atom names are byte strings; Latin-1 maps every byte to one character and back.
+// Atom names are byte strings; Latin-1 maps every byte to one character and back. A raw
+// target named like one of our type identifiers is stored behind kRawTargetPrefix, so that
+// an owner cannot make its bytes pass for a mapped type (a file URL, an image).
+bool looksLikeStoredType(const QByteArray& target) {
+    static const QList<QByteArray> namespaces{"public.", "com.apple.", "org.nspasteboard.",
+                                              kRawTargetPrefix};
+    for (const QByteArray& prefix : namespaces) {
+        if (target.startsWith(prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
 QString typeForRawTarget(const QByteArray& target) {
-    return QString::fromLatin1(target);
+    const QByteArray name = looksLikeStoredType(target) ? kRawTargetPrefix + target : target;
+    return QString::fromLatin1(name);
 }
 QByteArray targetForRawType(const QString& type) {
-    return type.toLatin1();
+    const QByteArray name = type.toLatin1();
+    return name.startsWith(kRawTargetPrefix) ? name.mid(kRawTargetPrefix.size()) : name;
+}
+
+// A target named like one of the marker types (concealed, transient, auto-generated): the
+// marker it names, declared without reading anything.
+std::optional<QString> markerNamed(const QByteArray& target) {
+    const QString name = QString::fromLatin1(target);
+    return PasteboardTypes::privateMarkers().contains(name) ? std::optional(name) : std::nullopt;
 }
 
 void declare(PasteboardItem& item, const QString& type) {
@@ -173,8 +195,11 @@ void addUris(const std::optional<QByteArray>& list, QList<PasteboardItem>& items
     }
 }
 
-bool isSecretHint(const std::optional<QByteArray>& hint) {
-    return hint && hint->trimmed() == "secret";
+// Whether a copy offering the password-manager hint is concealed: when the hint says
+// "secret", and also when it could not be read (refused, too slow, past the byte budget),
+// since a secret must never be recorded because its marker went missing.
+bool isConcealedByHint(const std::optional<QByteArray>& hint) {
+    return !hint || hint->trimmed() == "secret";
 }
 
 QString singleTargetType(const QByteArray& target) {
@@ -202,8 +227,9 @@ QList<QByteArray> withoutDuplicates(const QList<QByteArray>& targets) {
 }  // namespace
 
 bool isMetaTarget(const QByteArray& target) {
-    static const QSet<QByteArray> meta{"TARGETS",      "TIMESTAMP", "MULTIPLE",
-                                       "SAVE_TARGETS", "DELETE",    "INCR"};
+    static const QSet<QByteArray> meta{"TARGETS",          "TIMESTAMP",      "MULTIPLE",
+                                       "SAVE_TARGETS",     "DELETE",         "INCR",
+                                       "INSERT_SELECTION", "INSERT_PROPERTY"};
     return meta.contains(target);
 }
 
@@ -213,6 +239,11 @@ PasteboardContents contentsFor(const QList<QByteArray>& targets, const Fetch& fe
     // size of the image itself and push the copy past the size cap.
     const bool skipImageConversions = offersMappedImage(offered);
     QList<PasteboardItem> items(1);
+    // The hint goes first: whatever later stops the read (a slow target, the byte budget),
+    // the marker is already known.
+    if (offered.contains(kPasswordHintTarget) && isConcealedByHint(fetch(kPasswordHintTarget))) {
+        declare(items[0], PasteboardTypes::concealed);
+    }
     bool textDone = false;
     bool rtfDone = false;
     for (const QByteArray& target : offered) {
@@ -234,9 +265,9 @@ PasteboardContents contentsFor(const QList<QByteArray>& targets, const Fetch& fe
         } else if (skipImageConversions && isImageConversionTarget(target)) {
             continue;
         } else if (target == kPasswordHintTarget) {
-            if (isSecretHint(fetch(target))) {
-                declare(items[0], PasteboardTypes::concealed);
-            }
+            continue;
+        } else if (const std::optional<QString> marker = markerNamed(target)) {
+            declare(items[0], *marker);
         } else {
             setOrDeclare(items[0], singleTargetType(target), fetch(target));
         }

@@ -3,6 +3,7 @@
 #include "app/settings/AppSettings.h"
 #include "app/settings/SettingsKey.h"
 #include "app/support/HistoryFixture.h"
+#include "core/CapturePolicy.h"
 #include "core/HistoryStore.h"
 #include "core/HistoryStoreTestSupport.h"
 #include "core/PasteboardTypes.h"
@@ -13,6 +14,8 @@
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <future>
 
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -172,6 +175,12 @@ TEST_F(ClipboardMonitorTest, SkippedCopiesAreTracedLoggedAndNeverRecordedLater) 
          "excludedApp"},
         {"over the size cap of that moment",
          {textItem(QByteArray(1'048'577, 'x'))},
+         {},
+         [this] { set(SettingsKey::maxItemMegabytes, 1); },
+         "too large",
+         "tooLarge"},
+        {"so far over the size cap that it was read only in part",
+         {textItem(QByteArray(2 << 20, 'x'))},
          {},
          [this] { set(SettingsKey::maxItemMegabytes, 1); },
          "too large",
@@ -377,6 +386,50 @@ TEST_F(ClipboardMonitorTest, AReadInterruptedByANewerCopyIsTriedAgainAndFailedRe
         pasteboard_.failReads(Error(), 0);
     }
     EXPECT_EQ(history().size(), 1);
+}
+
+TEST_F(ClipboardMonitorTest, AReadDelayedWhileAPasswordManagerCopiesRecordsNothing) {
+    const QByteArray secret = "correct horse battery staple";
+    // The read of change 1 waits until changes 2 (the editor again) and 3 (a password
+    // manager) have landed and been noticed.
+    std::promise<void> later;
+    std::shared_future<void> landed = later.get_future().share();
+    std::atomic<bool> first{true};
+    pasteboard_.setReadHook([&] {
+        if (first.exchange(false)) {
+            landed.wait();
+        }
+    });
+    pasteboard_.simulateCopy({textItem("a draft")});
+    monitor_->poll();
+    ASSERT_TRUE(waitUntil([&] { return pasteboard_.readCount() == 1; }));
+    pasteboard_.simulateCopy({textItem("another draft")});
+    monitor_->poll();
+    workspace_.frontmost = AppIdentity{"org.keepassxc.KeePassXC", "KeePassXC"};
+    pasteboard_.simulateCopy({textItem(secret)});
+    monitor_->poll();
+    later.set_value();
+    monitor_->waitUntilIdle();
+
+    EXPECT_TRUE(history().isEmpty());
+    const QString dropped = QStringLiteral(" dropped: a newer copy replaced it before it was read");
+    EXPECT_EQ(output_.takeTrace(), (QStringList{"change 1" + dropped, "change 2" + dropped,
+                                                "change 3 from org.keepassxc.KeePassXC "
+                                                "types=[\"public.utf8-plain-text\"] blobs=1",
+                                                "change 3 skipped: excluded app"}));
+    // Change 2 was never read: it was no longer the newest when its turn came.
+    EXPECT_EQ(pasteboard_.readCount(), 2);
+    EXPECT_EQ(output_.notifications(), 0);
+}
+
+TEST_F(ClipboardMonitorTest, EachReadTakesInTheSizeCapOfThatMomentAndALittleMore) {
+    copy({textItem("one")});
+    EXPECT_EQ(pasteboard_.lastReadBudget(),
+              CapturePolicy::defaultMaxBytes + ClipboardMonitor::readByteSlack);
+    set(SettingsKey::maxItemMegabytes, 2);
+    copy({textItem("two")});
+    EXPECT_EQ(pasteboard_.lastReadBudget(), (2 << 20) + ClipboardMonitor::readByteSlack);
+    EXPECT_EQ(history().size(), 2);
 }
 
 TEST_F(ClipboardMonitorTest, ReadBlobsKeepsItemNumbersAndEmptyDataAndPassesOverTypesWithoutData) {

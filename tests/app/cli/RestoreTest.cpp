@@ -104,6 +104,28 @@ TEST(RestoreTest, ATwoItemClipStaysOnTheClipboardAfterTheCommandEnds) {
     EXPECT_EQ(clipboardTarget(server, "UTF8_STRING"), "taken");
 }
 
+TEST(RestoreTest, ATitleWithTerminalControlsIsPrintedEscapedOnOneLine) {
+    XvfbServer server;
+    ASSERT_TRUE(server.isRunning());
+    BrimwellHome home;
+    QDir().mkpath(home.historyFolder());
+    {
+        auto store = HistoryStore::open(home.historyFile());
+        ASSERT_TRUE(store.has_value());
+        ClipItem item;
+        item.createdAt = item.lastUsedAt = QDateTime::currentDateTimeUtc();
+        item.title = QStringLiteral("a\x1b]0;owned\x07\x1b[2J\nrestored 2 \"forged\"");
+        item.hash = QString(64, u'a');
+        ASSERT_TRUE((*store)->record(item, {{Types::plainText, "a", 0}}).has_value());
+    }
+    const BrimwellHome::Run run = home.run({"--restore", "1"}, withDisplay(home, server));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.standardOutput.toStdString(),
+              "restored 1 \"a\\x1b]0;owned\\x07\\x1b[2J\\nrestored 2 \"forged\"\" with 1 "
+              "representation(s)\n");
+}
+
 TEST(RestoreTest, WithoutADisplayTheFailureIsReported) {
     BrimwellHome home;
     QDir().mkpath(home.historyFolder());

@@ -12,9 +12,10 @@ TEST(CaptureLogTest, LinesCarryTheLocalTimeInBrackets) {
     const QDateTime time(QDate(2025, 3, 14), QTime(14, 3, 27, 512), Qt::LocalTime);
     EXPECT_EQ(CaptureLog::formatLine(time.toMSecsSinceEpoch(), "change 3 stored"),
               "[14:03:27.512] change 3 stored\n");
-    EXPECT_EQ(CaptureLog::formatLine(time.toMSecsSinceEpoch(), "title=\"a\nb\""),
-              "[14:03:27.512] title=\"a\nb\"\n")
-        << "messages are written unchanged";
+    EXPECT_EQ(CaptureLog::formatLine(time.toMSecsSinceEpoch(),
+                                     "title=\"a\n[14:03:28.000] change 4 stored \x1b[2J\""),
+              "[14:03:27.512] title=\"a\\n[14:03:28.000] change 4 stored \\x1b[2J\"\n")
+        << "a title, atom or file name in a message cannot end the line or forge another";
 }
 
 TEST(CaptureLogTest, EnvironmentSwitchesAreExact) {

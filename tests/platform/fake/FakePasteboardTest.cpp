@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr qsizetype kBudget = 1 << 20;
+
 PasteboardItem textItem(const QByteArray& text) {
     PasteboardItem item;
     item.setData(PasteboardTypes::plainText, text);
@@ -21,7 +23,7 @@ TEST(FakePasteboardTest, CopiesAndWritesMoveTheCounterOnceAndOnlyCopiesEmitChang
     pasteboard.simulateCopy({secret}, {PasteboardTypes::concealed});
     EXPECT_EQ(pasteboard.changeCount(), 1);
     EXPECT_EQ(changed, 1);
-    Result<PasteboardContents> copied = pasteboard.read();
+    Result<PasteboardContents> copied = pasteboard.read(kBudget);
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->changeCount, 1);
     EXPECT_EQ(copied->types, (QStringList{PasteboardTypes::plainText, PasteboardTypes::concealed}));
@@ -32,11 +34,11 @@ TEST(FakePasteboardTest, CopiesAndWritesMoveTheCounterOnceAndOnlyCopiesEmitChang
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(pasteboard.writeCount(), 1);
     EXPECT_EQ(pasteboard.items(), (QList{textItem("a"), textItem("b")}));
-    EXPECT_EQ(pasteboard.read()->types, QStringList{PasteboardTypes::plainText});
+    EXPECT_EQ(pasteboard.read(kBudget)->types, QStringList{PasteboardTypes::plainText});
 
     pasteboard.write({});
     EXPECT_EQ(pasteboard.changeCount(), 3);
-    EXPECT_TRUE(pasteboard.read()->items.isEmpty());
+    EXPECT_TRUE(pasteboard.read(kBudget)->items.isEmpty());
 }
 
 TEST(FakePasteboardTest, InjectedReadErrorsFailTheNextReadsOnly) {
@@ -44,12 +46,30 @@ TEST(FakePasteboardTest, InjectedReadErrorsFailTheNextReadsOnly) {
     pasteboard.simulateCopy({textItem("x")});
     pasteboard.failReads(Error("owner gone", Pasteboard::kOwnerTimedOut), 2);
     for (int i = 0; i < 2; ++i) {
-        Result<PasteboardContents> failed = pasteboard.read();
+        Result<PasteboardContents> failed = pasteboard.read(kBudget);
         ASSERT_FALSE(failed);
         EXPECT_EQ(failed.error().code, Pasteboard::kOwnerTimedOut);
     }
-    ASSERT_TRUE(pasteboard.read());
-    EXPECT_EQ(pasteboard.read()->items, QList{textItem("x")});
+    ASSERT_TRUE(pasteboard.read(kBudget));
+    EXPECT_EQ(pasteboard.read(kBudget)->items, QList{textItem("x")});
+}
+
+TEST(FakePasteboardTest, AReadPastItsByteBudgetKeepsTheTypesAndSaysSo) {
+    FakePasteboard pasteboard;
+    pasteboard.simulateCopy({textItem("12345"), textItem("678")});
+    Result<PasteboardContents> whole = pasteboard.read(8);
+    ASSERT_TRUE(whole);
+    EXPECT_FALSE(whole->exceedsByteBudget);
+    EXPECT_EQ(whole->items, (QList{textItem("12345"), textItem("678")}));
+
+    Result<PasteboardContents> over = pasteboard.read(7);
+    ASSERT_TRUE(over);
+    EXPECT_TRUE(over->exceedsByteBudget);
+    EXPECT_EQ(over->types, QStringList{PasteboardTypes::plainText});
+    ASSERT_EQ(over->items.size(), 2);
+    EXPECT_TRUE(over->items[0].data.isEmpty());
+    EXPECT_EQ(pasteboard.readCount(), 2);
+    EXPECT_EQ(pasteboard.lastReadBudget(), 7);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <future>
+#include <list>
 #include <optional>
 
 static void PrintTo(const PasteboardItem& item, std::ostream* out) {
@@ -27,6 +28,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace Types = PasteboardTypes;
 using TestItems::item;
+
+// A byte budget that every copy made here fits in, unless a test says otherwise.
+constexpr qsizetype kBudget = qsizetype{64} << 20;
 
 // Bytes that no compression shrinks, behind a PNG signature: what matters to a transfer
 // is the size, not the picture.
@@ -67,7 +71,7 @@ protected:
     }
 
     PasteboardContents readOrFail() {
-        Result<PasteboardContents> contents = pasteboard_->read();
+        Result<PasteboardContents> contents = pasteboard_->read(kBudget);
         EXPECT_TRUE(contents) << contents.error().message.toStdString();
         return contents.value_or(PasteboardContents{});
     }
@@ -147,20 +151,48 @@ TEST_F(X11PasteboardTest, ReadsATwentyMegabyteImageThatXclipSendsThroughIncr) {
     EXPECT_TRUE(*read == image);
 }
 
-TEST_F(X11PasteboardTest, DataPastTheReadLimitIsDroppedWhetherSentWholeOrThroughIncr) {
+TEST_F(X11PasteboardTest, DataPastTheByteBudgetStopsTheReadWhetherSentWholeOrThroughIncr) {
     X11SelectionReader::Limits limits;
     limits.maxTotalBytes = 1 << 20;
     Result<std::unique_ptr<X11Pasteboard>> limited = X11Pasteboard::create(display(), limits);
     ASSERT_TRUE(limited);
-    for (const qsizetype size : {qsizetype{1 << 20} + 1, qsizetype{20} << 20}) {
-        SCOPED_TRACE(size);
-        xclipCopy("image/png", largeImageBytes(size));
-        Result<PasteboardContents> contents = (*limited)->read();
+    struct Case {
+        const char* name;
+        X11Pasteboard* pasteboard;
+        qsizetype budget;
+        qsizetype size;
+    };
+    const QList<Case> cases = {
+        {"one byte past the read's budget", pasteboard_.get(), 1 << 20, (1 << 20) + 1},
+        {"far past the read's budget", pasteboard_.get(), 1 << 20, qsizetype{20} << 20},
+        {"a budget above the reader's own limit", limited->get(), kBudget, qsizetype{20} << 20},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        xclipCopy("image/png", largeImageBytes(test.size));
+        Result<PasteboardContents> contents = test.pasteboard->read(test.budget);
         ASSERT_TRUE(contents) << contents.error().message.toStdString();
+        EXPECT_TRUE(contents->exceedsByteBudget);
         EXPECT_EQ(contents->types, QStringList{Types::png});
         ASSERT_EQ(contents->items.size(), 1);
         EXPECT_FALSE(contents->items[0].dataForType(Types::png));
     }
+
+    const QByteArray exact = largeImageBytes(1 << 20);
+    xclipCopy("image/png", exact);
+    Result<PasteboardContents> whole = pasteboard_->read(1 << 20);
+    ASSERT_TRUE(whole) << whole.error().message.toStdString();
+    EXPECT_FALSE(whole->exceedsByteBudget);
+    ASSERT_EQ(whole->items.size(), 1);
+    EXPECT_TRUE(whole->items[0].dataForType(Types::png) == exact);
+}
+
+TEST(X11SelectionReaderTest, SetsAsideAtMostAMegabyteForAnAnnouncedTransfer) {
+    const qsizetype mib = qsizetype{1} << 20;
+    EXPECT_EQ(X11SelectionReader::initialCapacity(0xffffffffu, 50 * mib), mib);
+    EXPECT_EQ(X11SelectionReader::initialCapacity(4096, 50 * mib), 4096);
+    EXPECT_EQ(X11SelectionReader::initialCapacity(8 * mib, 1000), 1000);
+    EXPECT_EQ(X11SelectionReader::initialCapacity(0, 50 * mib), 0);
 }
 
 TEST_F(X11PasteboardTest, XclipPastesWhatWeWriteUnderEveryTargetOfTheFamily) {
@@ -380,13 +412,32 @@ TEST_F(X11PasteboardTest, AnswersMultipleAndTimestampRequests) {
 class ScriptedOwner {
 public:
     enum class Behaviour {
-        Silent,           // never answers anything
-        TargetsOnly,      // lists text and an image, then never delivers them
-        HandsOverMidRead  // gives the selection to a second owner before delivering data
+        Silent,            // never answers anything
+        TargetsOnly,       // lists text and an image, then never delivers them
+        HandsOverMidRead,  // gives the selection to a second owner before delivering data
+        Scripted           // lists the script's targets and answers each as it says
     };
 
-    ScriptedOwner(const QByteArray& display, Behaviour behaviour)
-        : connection_(X11Connection::open(display).value()), behaviour_(behaviour) {
+    // How a scripted target is answered.
+    struct Answer {
+        enum class Kind {
+            data,     // the bytes
+            refuse,   // a SelectionNotify without a property
+            silent,   // nothing at all
+            hugeIncr  // an INCR transfer announced at about 4 GiB, no chunk ever sent
+        };
+        QByteArray target;
+        Kind kind = Kind::data;
+        QByteArray bytes;
+    };
+
+    ScriptedOwner(const QByteArray& display, QList<Answer> script)
+        : ScriptedOwner(display, Behaviour::Scripted, std::move(script)) {}
+
+    ScriptedOwner(const QByteArray& display, Behaviour behaviour, QList<Answer> script = {})
+        : connection_(X11Connection::open(display).value()),
+          behaviour_(behaviour),
+          script_(std::move(script)) {
         first_ = connection_->createWindow(0);
         second_ = connection_->createWindow(0);
         clipboard_ = connection_->atom("CLIPBOARD");
@@ -428,7 +479,48 @@ private:
                 }
                 reply(request, wantsTargets ? targets({"TARGETS", "UTF8_STRING"}) : "older");
                 return;
+            case Behaviour::Scripted:
+                answerFromScript(request, wantsTargets);
+                return;
         }
+    }
+
+    void answerFromScript(const xcb_selection_request_event_t& request, bool wantsTargets) {
+        if (wantsTargets) {
+            QList<QByteArray> names{"TARGETS"};
+            for (const Answer& answer : script_) {
+                names.append(answer.target);
+            }
+            reply(request, targets(names));
+            return;
+        }
+        for (const Answer& answer : script_) {
+            if (connection_->atom(answer.target) != request.target) {
+                continue;
+            }
+            switch (answer.kind) {
+                case Answer::Kind::data:
+                    reply(request, answer.bytes);
+                    return;
+                case Answer::Kind::refuse:
+                    connection_->notifyRequestor(request, XCB_NONE);
+                    connection_->flush();
+                    return;
+                case Answer::Kind::silent:
+                    return;
+                case Answer::Kind::hugeIncr: {
+                    const uint32_t announced = 0xfff00000u;
+                    xcb_change_property(connection_->handle(), XCB_PROP_MODE_REPLACE,
+                                        request.requestor, request.property,
+                                        connection_->atom("INCR"), 32, 1, &announced);
+                    connection_->notifyRequestor(request, request.property);
+                    connection_->flush();
+                    return;
+                }
+            }
+        }
+        connection_->notifyRequestor(request, XCB_NONE);
+        connection_->flush();
     }
 
     QByteArray targets(const QList<QByteArray>& names) {
@@ -448,6 +540,7 @@ private:
 
     std::unique_ptr<X11Connection> connection_;
     Behaviour behaviour_;
+    QList<Answer> script_;
     xcb_window_t first_ = XCB_NONE;
     xcb_window_t second_ = XCB_NONE;
     xcb_atom_t clipboard_ = XCB_NONE;
@@ -464,7 +557,7 @@ TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersIsAbandonedAndTheNextCopyIsRead
     ASSERT_TRUE(waitUntil([&] { return pasteboard_->changeCount() > before; }));
 
     const auto start = std::chrono::steady_clock::now();
-    Result<PasteboardContents> contents = pasteboard_->read();
+    Result<PasteboardContents> contents = pasteboard_->read(kBudget);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kOneTimeoutAtMost);
     ASSERT_FALSE(contents);
     EXPECT_EQ(contents.error().code, Pasteboard::kOwnerTimedOut);
@@ -473,17 +566,72 @@ TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersIsAbandonedAndTheNextCopyIsRead
     EXPECT_EQ(readOrFail().items, QList{item({{Types::plainText, "next copy"}})});
 }
 
-TEST_F(X11PasteboardTest, AnOwnerThatStopsAnsweringCostsOneTimeoutAndKeepsItsDeclaredTypes) {
+TEST_F(X11PasteboardTest, AnOwnerThatStopsAnsweringCostsOneTimeoutAndFailsTheWholeRead) {
     const int64_t before = pasteboard_->changeCount();
     ScriptedOwner owner(display(), ScriptedOwner::Behaviour::TargetsOnly);
     ASSERT_TRUE(waitUntil([&] { return pasteboard_->changeCount() > before; }));
 
     const auto start = std::chrono::steady_clock::now();
-    const PasteboardContents contents = readOrFail();
+    Result<PasteboardContents> contents = pasteboard_->read(kBudget);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kOneTimeoutAtMost);
-    EXPECT_EQ(contents.types, (QStringList{Types::plainText, Types::png}));
-    ASSERT_EQ(contents.items.size(), 1);
-    EXPECT_TRUE(contents.items[0].data.isEmpty());
+    ASSERT_FALSE(contents);
+    EXPECT_EQ(contents.error().code, Pasteboard::kOwnerTimedOut);
+}
+
+// A copy that a password manager marks is never read as an unmarked one, whatever stops
+// the read: either the read fails or the marker is there.
+TEST_F(X11PasteboardTest, APasswordHintThatIsOfferedIsNeverLostToTheRestOfTheRead) {
+    using Kind = ScriptedOwner::Answer::Kind;
+    const ScriptedOwner::Answer text{"UTF8_STRING", Kind::data, "hunter2"};
+    const ScriptedOwner::Answer hint{"x-kde-passwordManagerHint", Kind::data, "secret"};
+    struct Case {
+        const char* name;
+        QList<ScriptedOwner::Answer> script;
+        qsizetype budget;
+        std::optional<int> failure;  // the read's error code, or none when it succeeds
+        bool exceedsByteBudget;
+    };
+    const QList<Case> cases = {
+        {"text, a target that never answers, then the hint",
+         {text, {"image/png", Kind::silent, {}}, hint},
+         kBudget,
+         Pasteboard::kOwnerTimedOut,
+         false},
+        {"text and a refused hint", {text, {hint.target, Kind::refuse, {}}}, kBudget, {}, false},
+        {"text and a hint that never answers",
+         {text, {hint.target, Kind::silent, {}}},
+         kBudget,
+         Pasteboard::kOwnerTimedOut,
+         false},
+        {"text, more than the budget, then the hint",
+         {text, {"image/png", Kind::data, QByteArray(4096, 'p')}, hint},
+         1024,
+         {},
+         true},
+        {"text, a transfer announced at 4 GiB, then the hint",
+         {text, {"image/png", Kind::hugeIncr, {}}, hint},
+         kBudget,
+         {},
+         true},
+    };
+    // Each owner takes the selection from the one before, which stays until the end: one
+    // owner change per case, never one to no owner at all.
+    std::list<ScriptedOwner> owners;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const int64_t before = pasteboard_->changeCount();
+        owners.emplace_back(display(), test.script);
+        ASSERT_TRUE(waitUntil([&] { return pasteboard_->changeCount() > before; }));
+        Result<PasteboardContents> contents = pasteboard_->read(test.budget);
+        if (test.failure) {
+            ASSERT_FALSE(contents);
+            EXPECT_EQ(contents.error().code, *test.failure);
+            continue;
+        }
+        ASSERT_TRUE(contents) << contents.error().message.toStdString();
+        EXPECT_TRUE(contents->types.contains(Types::concealed));
+        EXPECT_EQ(contents->exceedsByteBudget, test.exceedsByteBudget);
+    }
 }
 
 TEST_F(X11PasteboardTest, AReadSpanningAnOwnerChangeIsReportedAndTheNewerCopyIsReadWhole) {
@@ -491,7 +639,7 @@ TEST_F(X11PasteboardTest, AReadSpanningAnOwnerChangeIsReportedAndTheNewerCopyIsR
     ScriptedOwner owner(display(), ScriptedOwner::Behaviour::HandsOverMidRead);
     ASSERT_TRUE(waitUntil([&] { return pasteboard_->changeCount() > before; }));
 
-    Result<PasteboardContents> spanning = pasteboard_->read();
+    Result<PasteboardContents> spanning = pasteboard_->read(kBudget);
     ASSERT_FALSE(spanning);
     EXPECT_EQ(spanning.error().code, Pasteboard::kOwnerChangedDuringRead);
 
