@@ -100,8 +100,8 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
     void readAndRecord(const Change& change);
     void record(const Change& change, const QSet<QString>& types, const QList<ContentBlob>& blobs);
     PasteboardContents read(int64_t count);
-    void queueRecognition(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
-    void recognize(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
+    void queueRecognition(int64_t id, int64_t count);
+    void recognize(int64_t id, int64_t count);
 };
 
 ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard,
@@ -243,7 +243,7 @@ void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>&
     SignalHub::postHistoryDidChange();
     if (recorded->isNew && stored.kind == ClipKind::image && stored.id &&
         settings.boolValue(SettingsKey::ocrImages)) {
-        queueRecognition(*stored.id, blobs, change.count);
+        queueRecognition(*stored.id, change.count);
     }
 }
 
@@ -266,18 +266,27 @@ PasteboardContents ClipboardMonitor::Worker::read(int64_t count) {
     return {};
 }
 
-void ClipboardMonitor::Worker::queueRecognition(int64_t id, const QList<ContentBlob>& blobs,
-                                                int64_t count) {
-    ocrQueue.async([worker = shared_from_this(), id, blobs, count] {
+// Only the id waits on the recognition queue; the image is loaded when its turn comes, so a
+// backlog of images holds no image data, and a clip deleted meanwhile is not recognised.
+void ClipboardMonitor::Worker::queueRecognition(int64_t id, int64_t count) {
+    ocrQueue.async([worker = shared_from_this(), id, count] {
         if (worker->alive) {
-            worker->recognize(id, blobs, count);
+            worker->recognize(id, count);
         }
     });
 }
 
-void ClipboardMonitor::Worker::recognize(int64_t id, const QList<ContentBlob>& blobs,
-                                         int64_t count) {
-    const std::optional<QString> text = recognizeText(blobs);
+void ClipboardMonitor::Worker::recognize(int64_t id, int64_t count) {
+    const Result<QList<ContentBlob>> blobs = store.contents(id);
+    if (!blobs || blobs->isEmpty()) {
+        CaptureLog::debug([&] {
+            return changeName(count) + QStringLiteral(" ocr skipped: ") +
+                   (blobs ? QStringLiteral("id=%1 is no longer stored").arg(id)
+                          : blobs.error().message);
+        });
+        return;
+    }
+    const std::optional<QString> text = recognizeText(*blobs);
     if (!text) {
         return;
     }
