@@ -93,7 +93,8 @@ Error systemError(const QString& what, int error) {
 // Opens `path` for reading when it is, or links to, a regular file. The type is checked
 // before opening, so that a FIFO or a device is never opened, and the file is opened
 // without blocking in case it was swapped for one meanwhile. `info` describes the file
-// opened. A missing file fails with the code ENOENT.
+// opened, or what is at `path` instead when that could be examined (else it is left as it
+// was). A missing file fails with the code ENOENT.
 Result<int> openRegularFile(const QString& path, struct stat& info) {
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &info) != 0) {
@@ -191,6 +192,11 @@ Result<QVariantMap> SettingsFile::parse(const QByteArray& bytes) {
     return values;
 }
 
+SettingsFile::Stamp SettingsFile::Stamp::of(const struct stat& info) {
+    return {true, uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
+            int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 SettingsFile::Loaded SettingsFile::load() const {
     Loaded loaded;
     loaded.readAtNs = nowNs();
@@ -201,10 +207,14 @@ SettingsFile::Loaded SettingsFile::load() const {
             loaded.state = State::unreadable;
             loaded.problem = fd.error().message;
         }
+        // Something that is not a regular file is remembered as it is, so it is looked at
+        // again (and warned about) only once it changes.
+        if (info.st_ino != 0) {
+            loaded.stamp = Stamp::of(info);
+        }
         return loaded;
     }
-    loaded.stamp = {true, uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
-                    int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    loaded.stamp = Stamp::of(info);
     const Result<QByteArray> bytes = readWhole(*fd, info.st_size);
     const Result<QVariantMap> values = bytes ? parse(*bytes) : std::unexpected(bytes.error());
     if (!values) {
@@ -221,8 +231,7 @@ bool SettingsFile::cacheIsCurrent() const {
     struct stat info {};
     Stamp now;
     if (::stat(QFile::encodeName(path_).constData(), &info) == 0) {
-        now = {true, uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
-               int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+        now = Stamp::of(info);
     } else if (errno != ENOENT) {
         return false;
     }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 
+struct stat;
+
 // One settings file shared between processes: a JSON object whose members keep their
 // types (booleans, integers, strings, lists of strings, ...). Thread-safe.
 //
@@ -57,6 +59,7 @@ private:
         int64_t size = 0;
         int64_t modifiedNs = 0;
         bool operator==(const Stamp&) const = default;
+        static Stamp of(const struct stat& info);
     };
 
     enum class State { missing, valid, unreadable };
