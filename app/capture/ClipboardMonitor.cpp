@@ -119,8 +119,8 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
                 bool exceedsByteBudget);
     bool isNewest(int64_t count) const { return pasteboard.changeCount() == count; }
     std::optional<PasteboardContents> read(int64_t count);
-    void queueRecognition(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
-    void recognize(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
+    void queueRecognition(int64_t id, int64_t count);
+    void recognize(int64_t id, int64_t count);
 };
 
 ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard,
@@ -277,7 +277,7 @@ void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>&
     SignalHub::postHistoryDidChange();
     if (recorded->isNew && stored.kind == ClipKind::image && stored.id &&
         settings.boolValue(SettingsKey::ocrImages)) {
-        queueRecognition(*stored.id, blobs, change.count);
+        queueRecognition(*stored.id, change.count);
     }
 }
 
@@ -307,18 +307,27 @@ std::optional<PasteboardContents> ClipboardMonitor::Worker::read(int64_t count) 
     return nothing;
 }
 
-void ClipboardMonitor::Worker::queueRecognition(int64_t id, const QList<ContentBlob>& blobs,
-                                                int64_t count) {
-    ocrQueue.async([worker = shared_from_this(), id, blobs, count] {
+// Only the id waits on the recognition queue; the image is loaded when its turn comes, so a
+// backlog of images holds no image data, and a clip deleted meanwhile is not recognised.
+void ClipboardMonitor::Worker::queueRecognition(int64_t id, int64_t count) {
+    ocrQueue.async([worker = shared_from_this(), id, count] {
         if (worker->alive) {
-            worker->recognize(id, blobs, count);
+            worker->recognize(id, count);
         }
     });
 }
 
-void ClipboardMonitor::Worker::recognize(int64_t id, const QList<ContentBlob>& blobs,
-                                         int64_t count) {
-    const std::optional<QString> text = recognizeText(blobs);
+void ClipboardMonitor::Worker::recognize(int64_t id, int64_t count) {
+    const Result<QList<ContentBlob>> blobs = store.contents(id);
+    if (!blobs || blobs->isEmpty()) {
+        CaptureLog::debug([&] {
+            return changeName(count) + QStringLiteral(" ocr skipped: ") +
+                   (blobs ? QStringLiteral("id=%1 is no longer stored").arg(id)
+                          : blobs.error().message);
+        });
+        return;
+    }
+    const std::optional<QString> text = recognizeText(*blobs);
     if (!text) {
         return;
     }

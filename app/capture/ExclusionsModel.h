@@ -36,7 +36,8 @@ public:
                     QObject* parent = nullptr);
 
     // The excluded app ids in the order they were added: the setting "excludedBundleIds"
-    // as last read or written; empty when it is missing or not a list of strings.
+    // as last read or written (see AppSettings::value: a stored value that is not a list
+    // of strings shows the default list, which is then in force).
     const QStringList& bundleIds() const { return bundleIds_; }
 
     // Whether this process may synthesise the paste key press, as last read.

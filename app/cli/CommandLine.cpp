@@ -178,8 +178,11 @@ int CommandLine::settingsDump() {
 }
 
 int CommandLine::set(const QString& key, const QString& value) {
-    const Result<void> applied = settings_.apply(key, value);
+    const Result<QString> applied = settings_.apply(key, value);
     if (applied) {
+        if (!applied->isEmpty()) {
+            err_.write((*applied + u'\n').toUtf8());
+        }
         return 0;
     }
     if (applied.error().code == AppSettings::kRejected) {

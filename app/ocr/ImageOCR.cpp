@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -33,13 +34,40 @@ const ContentBlob* imageBlob(const QList<ContentBlob>& blobs) {
     return nullptr;
 }
 
-QImage decode(const QByteArray& data) {
+// The blob's image as it is recognised: turned upright, and scaled down to at most
+// maxDecodedSide pixels on its longer side. The size is checked before anything is
+// decoded; an image with more than maxPixels pixels, or none it tells, is not decoded.
+// Fails with the trace line that says why.
+Result<QImage> decodeForRecognition(const ContentBlob& blob) {
+    const auto couldNotDecode = [&] {
+        return std::unexpected(Error(QStringLiteral("ocr: could not decode %1 (%2 bytes)")
+                                         .arg(blob.type)
+                                         .arg(blob.data.size())));
+    };
     QBuffer buffer;
-    buffer.setData(data);
+    buffer.setData(blob.data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    return reader.read();
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return couldNotDecode();
+    if (int64_t(size.width()) * size.height() > ImageOCR::maxPixels) {
+        return std::unexpected(
+            Error(QStringLiteral("ocr: skipped %1 of %2x%3 (more than %4 pixels)")
+                      .arg(blob.type)
+                      .arg(size.width())
+                      .arg(size.height())
+                      .arg(ImageOCR::maxPixels)));
+    }
+    if (std::max(size.width(), size.height()) > ImageOCR::maxDecodedSide) {
+        const int side = ImageOCR::maxDecodedSide;
+        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio).expandedTo({1, 1}));
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return couldNotDecode();
+    return image;
 }
 
 // The engine reads 8-bit grey. Transparent pixels become white, so dark text on a
@@ -59,7 +87,7 @@ Result<QStringList> recognizeLines(const QImage& image) {
     const Result<OcrEngine*> engine = OcrEngineLoader::engineForCurrentThread();
     if (!engine)
         return std::unexpected(engine.error());
-    return (*engine)->recognizeLines(greyOnWhite(image));
+    return (*engine)->recognizeLines(greyOnWhite(image), ImageOCR::deadline);
 }
 
 }  // namespace
@@ -72,15 +100,12 @@ std::optional<QString> recognizedText(const QList<ContentBlob>& blobs) {
         CaptureLog::debug([&] { return "ocr: no image blob among " + quotedTypes(blobs); });
         return std::nullopt;
     }
-    const QImage image = decode(blob->data);
-    if (image.isNull()) {
-        CaptureLog::debug([&] {
-            return QStringLiteral("ocr: could not decode %1 (%2 bytes)")
-                .arg(blob->type)
-                .arg(blob->data.size());
-        });
+    const Result<QImage> decoded = decodeForRecognition(*blob);
+    if (!decoded) {
+        CaptureLog::debug([&] { return decoded.error().message; });
         return std::nullopt;
     }
+    const QImage& image = *decoded;
     const Result<QStringList> lines = recognizeLines(image);
     if (!lines) {
         CaptureLog::debug([&] { return "ocr: perform threw " + lines.error().message; });

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
 // A text recognizer for one thread. The implementation lives in the recognition module
@@ -16,8 +17,11 @@ public:
     // Recognises English text in `image` (Format_Grayscale8): the best string of every
     // text line, in reading order, without line breaks. Lines the engine found but read as
     // nothing, or as only spaces, are left out, so an image without text gives an empty
-    // list. Fails only when the engine itself fails.
-    virtual Result<QStringList> recognizeLines(const QImage& image) = 0;
+    // list. Fails when the engine itself fails, and when the recognition is still running
+    // once `deadline` has passed (it is then stopped, so a crafted image cannot hold the
+    // recognition queue).
+    virtual Result<QStringList> recognizeLines(const QImage& image,
+                                               std::chrono::milliseconds deadline) = 0;
 };
 
 // The module's one exported function, looked up by name: creates an engine whose model

@@ -1,10 +1,17 @@
 #include "app/ocr/OcrEngineLoader.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -16,20 +23,43 @@ struct OcrModule {
     QString error;  // why it could not be loaded
 };
 
-// Where the module may be: beside the executable (an installed app), else where this
-// build put it.
-QStringList moduleCandidates() {
-    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return {QFileInfo(executable).dir().filePath(QStringLiteral(BRIMWELL_OCR_MODULE_NAME)),
-            QStringLiteral(BRIMWELL_OCR_MODULE_BUILD_PATH)};
+Error systemError(const QString& path, int error) {
+    return Error(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
+                 error);
+}
+
+// Why another user than root or this one could have written `path`; empty when none could.
+QString writableByOthers(const QString& path, const struct stat& info) {
+    if (info.st_uid != 0 && info.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to another user").arg(path);
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("%1 is writable by its group or by others").arg(path);
+    return {};
+}
+
+// `path` (absolute, without symbolic links) and every folder above it, the root first.
+QStringList pathAndFoldersAbove(const QString& path) {
+    QStringList chain{QStringLiteral("/")};
+    for (qsizetype slash = path.indexOf(u'/', 1); slash > 0; slash = path.indexOf(u'/', slash + 1))
+        chain << path.left(slash);
+    chain << path;
+    return chain;
 }
 
 OcrModule loadModule() {
     QStringList failures;
-    for (const QString& path : moduleCandidates()) {
-        if (!QFileInfo(path).isFile())
+    for (const QString& path : OcrEngineLoader::moduleCandidates()) {
+        if (!QFileInfo::exists(path))
             continue;
-        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        const Result<int> fd = OcrEngineLoader::openTrustedFile(path);
+        if (!fd) {
+            failures << QStringLiteral("%1 not loaded: %2").arg(path, fd.error().message);
+            continue;
+        }
+        // Loaded through the descriptor, so that the file loaded is the one checked.
+        const QByteArray opened = "/proc/self/fd/" + QByteArray::number(*fd);
+        void* handle = dlopen(opened.constData(), RTLD_NOW | RTLD_LOCAL);
+        ::close(*fd);
         if (!handle) {
             failures << QString::fromLocal8Bit(dlerror());
             continue;
@@ -42,7 +72,7 @@ OcrModule loadModule() {
     }
     if (failures.isEmpty())
         failures << QStringLiteral("no recognition module at %1")
-                        .arg(moduleCandidates().join(QStringLiteral(" or ")));
+                        .arg(OcrEngineLoader::moduleCandidates().join(QStringLiteral(" or ")));
     return {nullptr, failures.join(QStringLiteral("; "))};
 }
 
@@ -67,6 +97,39 @@ Result<OcrEngine*> engineForCurrentThread() {
         return std::unexpected(created.error());
     engine = std::move(*created);
     return engine.get();
+}
+
+QStringList moduleCandidates() {
+    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString name = QStringLiteral(BRIMWELL_OCR_MODULE_NAME);
+    return {QFileInfo(executable).dir().filePath(name),
+            QDir(QStringLiteral(BRIMWELL_OCR_MODULE_INSTALL_DIR)).filePath(name)};
+}
+
+Result<int> openTrustedFile(const QString& path) {
+    char resolved[PATH_MAX];
+    if (!::realpath(QFile::encodeName(path).constData(), resolved))
+        return std::unexpected(systemError(path, errno));
+    const QString real = QFile::decodeName(resolved);
+    struct stat checked {};
+    for (const QString& part : pathAndFoldersAbove(real)) {
+        if (::lstat(QFile::encodeName(part).constData(), &checked) != 0)
+            return std::unexpected(systemError(part, errno));
+        if (const QString reason = writableByOthers(part, checked); !reason.isEmpty())
+            return std::unexpected(Error(reason));
+    }
+    if (!S_ISREG(checked.st_mode))
+        return std::unexpected(Error(QStringLiteral("%1 is not a regular file").arg(real)));
+    const int fd = ::open(resolved, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(systemError(real, errno));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != checked.st_dev ||
+        opened.st_ino != checked.st_ino) {
+        ::close(fd);
+        return std::unexpected(Error(QStringLiteral("%1 changed while it was checked").arg(real)));
+    }
+    return fd;
 }
 
 QString tessdataPath() {

@@ -2,6 +2,7 @@
 
 #include "app/common/NumberText.h"
 #include "app/settings/SettingsKey.h"
+#include "app/settings/SettingsSchema.h"
 #include "core/XdgDirectories.h"
 
 #include <QUuid>
@@ -9,41 +10,10 @@
 
 namespace {
 
+using SettingsSchema::Kind;
+using SettingsSchema::Setting;
+
 constexpr int64_t kBytesPerMegabyte = 1024 * 1024;
-
-const QStringList& booleanKeys() {
-    static const QStringList keys{
-        SettingsKey::pasteAutomatically, SettingsKey::preferPlainText, SettingsKey::ignoreConcealed,
-        SettingsKey::allowURLCommands,   SettingsKey::persistHistory,  SettingsKey::ocrImages,
-        SettingsKey::syncEnabled,        SettingsKey::hasSeenWelcome,
-    };
-    return keys;
-}
-
-const QStringList& countKeys() {
-    static const QStringList keys{SettingsKey::historyLimit, SettingsKey::retentionDays,
-                                  SettingsKey::maxItemMegabytes};
-    return keys;
-}
-
-const QStringList& appearanceThemes() {
-    static const QStringList names{"system", "light", "dark"};
-    return names;
-}
-
-const QStringList& accentThemes() {
-    static const QStringList names{"system", "blue",   "purple", "pink",    "red",
-                                   "orange", "yellow", "green",  "graphite"};
-    return names;
-}
-
-// The default of "excludedBundleIds": the apps whose copies are never kept, sorted.
-QStringList defaultExcludedBundleIds() {
-    QStringList ids(CapturePolicy::defaultExcludedBundleIds().cbegin(),
-                    CapturePolicy::defaultExcludedBundleIds().cend());
-    ids.sort();
-    return ids;
-}
 
 std::optional<bool> parseBoolean(const QString& value) {
     const QString lowered = value.toLower();
@@ -89,8 +59,99 @@ bool isNumber(const QVariant& value) {
     }
 }
 
+// A stored value read as a boolean: booleans and numbers (true unless 0), and the words
+// parseBoolean accepts, in any case and with spaces around; none for anything else.
+std::optional<bool> readBoolean(const QVariant& value) {
+    if (value.typeId() == QMetaType::Bool || isNumber(value)) {
+        return value.toDouble() != 0;
+    }
+    if (value.typeId() == QMetaType::QString) {
+        return parseBoolean(value.toString().trimmed());
+    }
+    return std::nullopt;
+}
+
+// A stored value read as a list of strings; none unless every element is a string.
+std::optional<QStringList> readStringList(const QVariant& value) {
+    if (value.typeId() == QMetaType::QStringList) {
+        return value.toStringList();
+    }
+    if (value.typeId() != QMetaType::QVariantList) {
+        return std::nullopt;
+    }
+    QStringList list;
+    for (const QVariant& element : value.toList()) {
+        if (element.typeId() != QMetaType::QString) {
+            return std::nullopt;
+        }
+        list.append(element.toString());
+    }
+    return list;
+}
+
+// Whether a stored value reads as what `setting` holds, for the kinds of the settings that
+// guard secrets.
+bool readsAsItsKind(const Setting& setting, const QVariant& value) {
+    switch (setting.kind) {
+        case Kind::boolean:
+            return readBoolean(value).has_value();
+        case Kind::textList:
+            return readStringList(value).has_value();
+        default:
+            return true;
+    }
+}
+
+const char* kindText(Kind kind) {
+    return kind == Kind::textList ? "a list of strings" : "true or false";
+}
+
 std::unexpected<Error> rejected(const QString& message) {
     return std::unexpected(Error(message, AppSettings::kRejected));
+}
+
+std::unexpected<Error> unknownSetting(const QString& key) {
+    return rejected(QStringLiteral("unknown setting ") + key + QStringLiteral("; known: ") +
+                    SettingsKey::all().join(QStringLiteral(", ")));
+}
+
+QString choicesMessage(const Setting& setting) {
+    const QStringList& choices = setting.choices;
+    if (choices.size() <= 3) {
+        return setting.key + QStringLiteral(" needs ") +
+               choices.first(choices.size() - 1).join(QStringLiteral(", ")) +
+               QStringLiteral(" or ") + choices.last();
+    }
+    return setting.key + QStringLiteral(" needs one of: ") + choices.join(QStringLiteral(", "));
+}
+
+// The value to store for `text` typed after "--set key=", as `setting` holds it.
+Result<QVariant> parseTyped(const Setting& setting, const QString& text) {
+    switch (setting.kind) {
+        case Kind::boolean:
+            if (const std::optional<bool> flag = parseBoolean(text)) {
+                return *flag;
+            }
+            return rejected(setting.key + QStringLiteral(" needs true or false"));
+        case Kind::count:
+            if (const std::optional<int64_t> count = NumberText::toInt64(text);
+                count && *count >= 0) {
+                return qint64(*count);
+            }
+            return rejected(setting.key + QStringLiteral(" needs a non-negative integer"));
+        case Kind::text:
+            return text;
+        case Kind::choice:
+            if (setting.choices.contains(text.toLower())) {
+                return text.toLower();
+            }
+            return rejected(choicesMessage(setting));
+        case Kind::textList:
+            return parseList(text);
+        case Kind::generated:
+            break;
+    }
+    return unknownSetting(setting.key);
 }
 
 }  // namespace
@@ -108,23 +169,12 @@ Result<QString> AppSettings::defaultFolder() {
 }
 
 void AppSettings::registerDefaults() {
-    defaults_ = {
-        {SettingsKey::pasteAutomatically, true},
-        {SettingsKey::preferPlainText, false},
-        {SettingsKey::historyLimit, qint64(RetentionPolicy::defaultMaxCount)},
-        {SettingsKey::retentionDays, qint64(0)},
-        {SettingsKey::maxItemMegabytes, qint64(CapturePolicy::defaultMaxBytes / kBytesPerMegabyte)},
-        {SettingsKey::excludedBundleIds, defaultExcludedBundleIds()},
-        {SettingsKey::ignoreConcealed, true},
-        {SettingsKey::allowURLCommands, false},
-        {SettingsKey::persistHistory, true},
-        {SettingsKey::ocrImages, true},
-        {SettingsKey::syncEnabled, false},
-        {SettingsKey::syncFolderPath, QString()},
-        {SettingsKey::appearanceTheme, QStringLiteral("system")},
-        {SettingsKey::accentTheme, QStringLiteral("system")},
-        {SettingsKey::hasSeenWelcome, false},
-    };
+    defaults_.clear();
+    for (const Setting& setting : SettingsSchema::all()) {
+        if (setting.defaultValue.isValid()) {
+            defaults_.insert(setting.key, setting.defaultValue);
+        }
+    }
 }
 
 std::optional<QVariant> AppSettings::storedValue(const QString& key) const {
@@ -135,25 +185,32 @@ std::optional<QVariant> AppSettings::storedValue(const QString& key) const {
 
 std::optional<QVariant> AppSettings::value(const QString& key) const {
     if (std::optional<QVariant> stored = storedValue(key)) {
-        return stored;
+        const Setting* setting = SettingsSchema::find(key);
+        if (!setting || !setting->guardsSecrets || readsAsItsKind(*setting, *stored)) {
+            return stored;
+        }
+        warnUnreadable(*setting, *stored);
+        return setting->defaultValue;
     }
     const auto it = defaults_.constFind(key);
     return it == defaults_.constEnd() ? std::nullopt : std::optional<QVariant>(*it);
 }
 
+void AppSettings::warnUnreadable(const SettingsSchema::Setting& setting,
+                                 const QVariant& stored) const {
+    std::lock_guard lock(warnedMutex_);
+    if (const auto it = warnedValues_.constFind(setting.key);
+        it != warnedValues_.constEnd() && *it == stored) {
+        return;
+    }
+    warnedValues_.insert(setting.key, stored);
+    qWarning("Brimwell: the setting %s in %s is not %s; its default is in force instead",
+             qUtf8Printable(setting.key), qUtf8Printable(file_.path()), kindText(setting.kind));
+}
+
 bool AppSettings::boolValue(const QString& key) const {
     const std::optional<QVariant> found = value(key);
-    if (!found) {
-        return false;
-    }
-    if (found->typeId() == QMetaType::Bool || isNumber(*found)) {
-        return found->toDouble() != 0;
-    }
-    if (found->typeId() == QMetaType::QString) {
-        const QString lowered = found->toString().trimmed().toLower();
-        return lowered == u"true" || lowered == u"yes" || lowered == u"1";
-    }
-    return false;
+    return found ? readBoolean(*found).value_or(false) : false;
 }
 
 int64_t AppSettings::integerValue(const QString& key) const {
@@ -202,23 +259,7 @@ std::optional<QString> AppSettings::stringValue(const QString& key) const {
 
 std::optional<QStringList> AppSettings::stringListValue(const QString& key) const {
     const std::optional<QVariant> found = value(key);
-    if (!found) {
-        return std::nullopt;
-    }
-    if (found->typeId() == QMetaType::QStringList) {
-        return found->toStringList();
-    }
-    if (found->typeId() != QMetaType::QVariantList) {
-        return std::nullopt;
-    }
-    QStringList list;
-    for (const QVariant& element : found->toList()) {
-        if (element.typeId() != QMetaType::QString) {
-            return std::nullopt;
-        }
-        list.append(element.toString());
-    }
-    return list;
+    return found ? readStringList(*found) : std::nullopt;
 }
 
 Result<void> AppSettings::setValue(const QString& key, const QVariant& value) {
@@ -302,41 +343,23 @@ QVariantMap AppSettings::snapshot() const {
     return snapshot;
 }
 
-Result<void> AppSettings::apply(const QString& key, const QString& value) {
-    QVariant accepted;
-    if (booleanKeys().contains(key)) {
-        const std::optional<bool> flag = parseBoolean(value);
-        if (!flag) {
-            return rejected(key + QStringLiteral(" needs true or false"));
-        }
-        accepted = *flag;
-    } else if (countKeys().contains(key)) {
-        const std::optional<int64_t> count = NumberText::toInt64(value);
-        if (!count || *count < 0) {
-            return rejected(key + QStringLiteral(" needs a non-negative integer"));
-        }
-        accepted = qint64(*count);
-    } else if (key == SettingsKey::syncFolderPath) {
-        accepted = value;
-    } else if (key == SettingsKey::appearanceTheme) {
-        if (!appearanceThemes().contains(value.toLower())) {
-            return rejected(key + QStringLiteral(" needs system, light or dark"));
-        }
-        accepted = value.toLower();
-    } else if (key == SettingsKey::accentTheme) {
-        if (!accentThemes().contains(value.toLower())) {
-            return rejected(key + QStringLiteral(" needs one of: ") +
-                            accentThemes().join(QStringLiteral(", ")));
-        }
-        accepted = value.toLower();
-    } else if (key == SettingsKey::excludedBundleIds) {
-        accepted = parseList(value);
-    } else {
-        return rejected(QStringLiteral("unknown setting ") + key + QStringLiteral("; known: ") +
-                        SettingsKey::all().join(QStringLiteral(", ")));
+Result<QString> AppSettings::apply(const QString& key, const QString& value) {
+    const Setting* setting = SettingsSchema::find(key);
+    if (!setting) {
+        return unknownSetting(key);
     }
-    if (Result<void> stored = setValue(key, accepted); !stored) {
+    const Result<QVariant> accepted = parseTyped(*setting, value);
+    if (!accepted) {
+        return std::unexpected(accepted.error());
+    }
+    if (Result<void> stored = setValue(key, *accepted); !stored) {
         return std::unexpected(Error(stored.error().message, kNotSaved));
     }
-    return {};
+    if (setting->guardsSecrets && setting->kind == Kind::textList &&
+        accepted->toStringList().isEmpty()) {
+        return key + QStringLiteral(
+                         " is empty now: the default exclusions are removed, so copies from "
+                         "password managers are recorded");
+    }
+    return QString();
 }

@@ -2,6 +2,7 @@
 
 #include "app/settings/KeyboardShortcuts.h"
 #include "app/settings/SettingsFile.h"
+#include "app/settings/SettingsSchema.h"
 #include "core/CapturePolicy.h"
 #include "core/Error.h"
 #include "core/RetentionPolicy.h"
@@ -11,6 +12,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 // The user's settings: typed values under the keys of SettingsKey, kept in one file that
@@ -42,6 +44,9 @@ public:
     void registerDefaults();
 
     // The stored value of `key`, else its registered default; none when there is neither.
+    // A setting that guards secrets (excludedBundleIds, ignoreConcealed) whose stored value
+    // does not read as its kind has its default instead, with a warning once per value:
+    // a slip in a hand-edited file never turns protection off.
     std::optional<QVariant> value(const QString& key) const;
 
     // The stored value of `key` alone, registered defaults left out.
@@ -64,8 +69,8 @@ public:
     // theirs. One write.
     Result<void> addMissingValues(const QVariantMap& values);
 
-    // What may be recorded, from "excludedBundleIds" (no app when it is missing or not a
-    // list of strings), "maxItemMegabytes" (see maxBytes) and "ignoreConcealed".
+    // What may be recorded, from "excludedBundleIds", "maxItemMegabytes" (see maxBytes) and
+    // "ignoreConcealed", read as `value` reads them.
     CapturePolicy capturePolicy() const;
 
     // What the history keeps, from "historyLimit" (at least 1) and "retentionDays" (an age
@@ -89,10 +94,16 @@ public:
     // Validates `value` for `key` as typed on the command line and stores it. Fails with
     // kRejected and the message for people (no trailing newline) when the key is unknown
     // or the value unfit, storing nothing; with kNotSaved when the file cannot be written.
-    Result<void> apply(const QString& key, const QString& value);
+    // On success, a warning for people (no trailing newline) when the change removes a
+    // protection the defaults give (an empty "excludedBundleIds"), else empty.
+    Result<QString> apply(const QString& key, const QString& value);
 
 private:
+    void warnUnreadable(const SettingsSchema::Setting& setting, const QVariant& stored) const;
+
     SettingsFile file_;
     KeyboardShortcuts shortcuts_;
     QVariantMap defaults_;
+    mutable std::mutex warnedMutex_;
+    mutable QVariantMap warnedValues_;  // the last unreadable value warned about, by key
 };

@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 
+struct stat;
+
 // One settings file shared between processes: a JSON object whose members keep their
 // types (booleans, integers, strings, lists of strings, ...). Thread-safe.
 //
@@ -18,10 +20,15 @@
 // changes. The folder (and any missing parent) is created with mode 0700, the file with
 // mode 0600.
 //
-// A file that is not a JSON object, or that cannot be read, is reported once as a
-// warning and reads as empty. It is replaced by the next write only after a copy of it
-// has been kept beside it as "<file name>.corrupt-<UTC time>"; when no copy can be made,
-// the write fails and the file stays as it is.
+// Only a regular file (or a symbolic link to one) is read, never one larger than 16 MiB;
+// nothing else in its place, a FIFO or a device, is ever opened or waited on. A file that
+// is not such a file, that does not hold a JSON object `parse` accepts, or that cannot be
+// read, is reported once as a warning and reads as empty. The next write replaces it only
+// after a copy of it has been kept beside it as "<file name>.corrupt-<UTC time>"; when no
+// copy can be made (it is too large, or not a regular file) the write fails and the file
+// stays as it is. A write replaces a symbolic link in the file's place (not its target)
+// only when it links to a regular file of this user's; otherwise the write fails and the
+// link stays.
 class SettingsFile {
 public:
     explicit SettingsFile(QString path);
@@ -29,6 +36,11 @@ public:
     SettingsFile& operator=(const SettingsFile&) = delete;
 
     const QString& path() const { return path_; }
+
+    // The values of a settings file's bytes: a JSON object that the writer can write back
+    // unchanged in meaning (no lone surrogates, nesting within JsonWriter::kMaxDepth).
+    // Fails with the reason for people otherwise.
+    static Result<QVariantMap> parse(const QByteArray& bytes);
 
     // The values on disk now; empty when the file is missing, unreadable or corrupt.
     QVariantMap values() const;
@@ -47,6 +59,7 @@ private:
         int64_t size = 0;
         int64_t modifiedNs = 0;
         bool operator==(const Stamp&) const = default;
+        static Stamp of(const struct stat& info);
     };
 
     enum class State { missing, valid, unreadable };

@@ -24,7 +24,7 @@ inline const QString appearanceTheme = QStringLiteral("appearanceTheme");
 inline const QString accentTheme = QStringLiteral("accentTheme");
 inline const QString hasSeenWelcome = QStringLiteral("hasSeenWelcome");
 
-// The sixteen keys above, in this order.
+// The sixteen keys above, in the order of the settings table (SettingsSchema::all).
 const QStringList& all();
 
 }  // namespace SettingsKey

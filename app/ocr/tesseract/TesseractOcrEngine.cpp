@@ -5,10 +5,14 @@
 #include "app/ocr/OcrEngine.h"
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <omp.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -18,7 +22,8 @@ namespace {
 class TesseractOcrEngine final : public OcrEngine {
 public:
     Result<void> open(const QString& tessdataPath);
-    Result<QStringList> recognizeLines(const QImage& image) override;
+    Result<QStringList> recognizeLines(const QImage& image,
+                                       std::chrono::milliseconds deadline) override;
 
 private:
     tesseract::TessBaseAPI api_;
@@ -49,7 +54,8 @@ QString lineText(const char* utf8) {
     return text;
 }
 
-Result<QStringList> TesseractOcrEngine::recognizeLines(const QImage& image) {
+Result<QStringList> TesseractOcrEngine::recognizeLines(const QImage& image,
+                                                       std::chrono::milliseconds deadline) {
     if (image.format() != QImage::Format_Grayscale8 || image.isNull())
         return std::unexpected(Error(QStringLiteral("the image is not 8-bit grey")));
     // Tesseract spreads each text line over several OpenMP threads. On a machine with few
@@ -63,7 +69,16 @@ Result<QStringList> TesseractOcrEngine::recognizeLines(const QImage& image) {
         omp_set_max_active_levels(0);
     api_.SetImage(image.constBits(), image.width(), image.height(), 1,
                   static_cast<int>(image.bytesPerLine()));
-    const int status = api_.Recognize(nullptr);
+    // Tesseract checks its monitor's deadline between words and then gives up on the rest.
+    tesseract::ETEXT_DESC monitor;
+    monitor.set_deadline_msecs(static_cast<int32_t>(
+        std::clamp<int64_t>(deadline.count(), 1, std::numeric_limits<int32_t>::max())));
+    const int status = api_.Recognize(&monitor);
+    if (monitor.deadline_exceeded()) {
+        api_.Clear();
+        return std::unexpected(
+            Error(QStringLiteral("recognition took longer than %1 ms").arg(deadline.count())));
+    }
     if (status != 0) {
         api_.Clear();
         return std::unexpected(

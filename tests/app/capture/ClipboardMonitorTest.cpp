@@ -325,6 +325,44 @@ TEST_F(ClipboardMonitorTest, ADatabaseFailureIsTracedAndLoggedAndTheNextCopyIsRe
     EXPECT_EQ(output_.notifications(), 1);
 }
 
+// Images wait for recognition as clip ids, not as copies: each is loaded from the history
+// when its turn comes, so one deleted while it waited is not recognised.
+TEST_F(ClipboardMonitorTest, RecognitionLoadsEachImageFromTheHistoryWhenItsTurnComes) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    // Lets the held recognition go also when an assertion below ends the test early.
+    const std::shared_ptr<void> releaseAtEnd(nullptr, [&](void*) {
+        if (released.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            release.set_value();
+        }
+    });
+    std::atomic<bool> first{true};
+    duringRecognition_ = [&] {
+        if (first.exchange(false)) {
+            released.wait();
+        }
+    };
+    pasteboard_.simulateCopy({item({{Types::png, TestImages::solid({40, 40}, Qt::red)}})});
+    monitor_->poll();
+    ASSERT_TRUE(waitUntil([&] { return recognitions_ == 1; }));
+    const QByteArray waiting = TestImages::solid({50, 50}, Qt::blue);
+    pasteboard_.simulateCopy({item({{Types::png, waiting}})});
+    monitor_->poll();
+    ASSERT_TRUE(waitUntil([&] { return history().size() == 2; }));
+    const int64_t waitingId = *history().first().id;
+    ASSERT_TRUE(store_->remove(waitingId).has_value());
+    release.set_value();
+    monitor_->waitUntilIdle();
+
+    EXPECT_EQ(recognitions_, 1);
+    EXPECT_EQ(output_.takeTrace().last(),
+              QStringLiteral("change 2 ocr skipped: id=%1 is no longer stored").arg(waitingId));
+
+    copy({item({{Types::png, waiting}})});
+    EXPECT_EQ(recognitions_, 2);
+    EXPECT_EQ(recognizedBlobs_, (QList<ContentBlob>{{Types::png, waiting, 0}}));
+}
+
 TEST_F(ClipboardMonitorTest, ARecognitionThatCannotBeStoredIsTracedAndNotAnnounced) {
     HistoryStoreTesting::RawDatabase other(databasePath());
     duringRecognition_ = [&] { ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK); };

@@ -130,14 +130,18 @@ TEST_F(ExclusionsModelTest, ListIsReadFromTheSettingAndSurvivesANewModel) {
     EXPECT_EQ(model.bundleIds(), reopened.stringListValue(SettingsKey::excludedBundleIds));
 }
 
-TEST_F(ExclusionsModelTest, ASettingThatIsNotAListOfStringsReadsAsEmpty) {
-    const QList<QVariant> values{QVariant(), QVariant("org.example.Vault"),
-                                 QVariant(QVariantList{"a", 1}), QVariant(42)};
+// What is shown is what is in force: a stored value that is not a list of strings stands
+// for the default exclusions, so the list shows those.
+TEST_F(ExclusionsModelTest, ASettingThatIsNotAListOfStringsShowsTheDefaultList) {
+    EXPECT_TRUE(makeModel()->bundleIds().isEmpty()) << "nothing stored, no default registered";
+    QStringList defaults(CapturePolicy::defaultExcludedBundleIds().cbegin(),
+                         CapturePolicy::defaultExcludedBundleIds().cend());
+    defaults.sort();
+    const QList<QVariant> values{QVariant("org.example.Vault"), QVariant(QVariantList{"a", 1}),
+                                 QVariant(42)};
     for (const QVariant& value : values) {
-        if (value.isValid()) {
-            ASSERT_TRUE(settings_.setValue(SettingsKey::excludedBundleIds, value).has_value());
-        }
-        EXPECT_TRUE(makeModel()->bundleIds().isEmpty()) << value.toString().toStdString();
+        ASSERT_TRUE(settings_.setValue(SettingsKey::excludedBundleIds, value).has_value());
+        EXPECT_EQ(makeModel()->bundleIds(), defaults) << value.toString().toStdString();
     }
     ASSERT_TRUE(settings_.setValue(SettingsKey::excludedBundleIds, QVariantList{"b", "a", "b"})
                     .has_value());

@@ -150,6 +150,10 @@ TEST(ImageOCRTest, ClipsWithoutReadableTextGiveNothingAndTraceWhy) {
     }
     QImage blank(300, 200, QImage::Format_RGB32);
     blank.fill(Qt::white);
+    QImage longStrip(8192, 300, QImage::Format_Grayscale8);
+    longStrip.fill(Qt::white);
+    QImage huge(7000, 6000, QImage::Format_Grayscale8);
+    huge.fill(Qt::white);
     struct Case {
         const char* name;
         QList<ContentBlob> blobs;
@@ -164,8 +168,8 @@ TEST(ImageOCRTest, ClipsWithoutReadableTextGiveNothingAndTraceWhy) {
          QStringLiteral(R"(ocr: no image blob among ["public.png", "public.jpeg"])")},
         {"no blobs at all", {}, QStringLiteral("ocr: no image blob among []")},
         {"corrupt bytes",
-         {ContentBlob(types::png, QByteArray("\x89PNG\r\n\x1a\n but the rest is garbage", 34))},
-         QStringLiteral("ocr: could not decode public.png (34 bytes)")},
+         {ContentBlob(types::png, QByteArrayLiteral("\x89PNG\r\n\x1a\n but the rest is garbage"))},
+         QStringLiteral("ocr: could not decode public.png (32 bytes)")},
         {"truncated jpeg",
          {ContentBlob(types::jpeg, TestImages::encoded(renderLines(threeLines), "jpeg").left(20))},
          QStringLiteral("ocr: could not decode public.jpeg (20 bytes)")},
@@ -175,6 +179,12 @@ TEST(ImageOCRTest, ClipsWithoutReadableTextGiveNothingAndTraceWhy) {
         {"blank page",
          {ContentBlob(types::tiff, TestImages::encoded(blank, "tiff"))},
          QStringLiteral("ocr: 0 observations for 300x200")},
+        {"long strip, recognised at most 4096 pixels long",
+         {ContentBlob(types::png, TestImages::encoded(longStrip, "png"))},
+         QStringLiteral("ocr: 0 observations for 4096x150")},
+        {"more than 40 megapixels, never decoded",
+         {ContentBlob(types::png, TestImages::encoded(huge, "png"))},
+         QStringLiteral("ocr: skipped public.png of 7000x6000 (more than 40000000 pixels)")},
     };
     for (const Case& c : cases) {
         const Recognition result = recognize(c.blobs);
@@ -221,6 +231,24 @@ TEST(ImageOCRTest, LongTextIsCutToItsFirstFourThousandCharacters) {
     ASSERT_TRUE(result.text.has_value()) << qPrintable(result.trace);
     EXPECT_EQ(result.text->size(), ImageOCR::maxCharacters);
     EXPECT_EQ(*result.text, full.left(ImageOCR::maxCharacters));
+}
+
+// A crafted image must not hold the recognition queue: the engine stops at its deadline
+// and is ready for the next image.
+TEST(ImageOCRTest, ARecognitionPastItsDeadlineIsStoppedAndTheEngineGoesOn) {
+    const Result<OcrEngine*> engine = OcrEngineLoader::engineForCurrentThread();
+    ASSERT_TRUE(engine.has_value()) << qPrintable(engine.error().message);
+    const QImage page =
+        renderLines(proseLines(2000), 20).convertToFormat(QImage::Format_Grayscale8);
+    const Result<QStringList> stopped =
+        (*engine)->recognizeLines(page, std::chrono::milliseconds(1));
+    ASSERT_FALSE(stopped.has_value()) << qPrintable(stopped->join(u'\n'));
+    EXPECT_EQ(stopped.error().message, QStringLiteral("recognition took longer than 1 ms"));
+
+    const Result<QStringList> next = (*engine)->recognizeLines(
+        renderLines(threeLines).convertToFormat(QImage::Format_Grayscale8), ImageOCR::deadline);
+    ASSERT_TRUE(next.has_value()) << qPrintable(next.error().message);
+    EXPECT_EQ(*next, threeLines);
 }
 
 // The recognition queue is one long-lived thread; it keeps its engine between images,

@@ -1,5 +1,6 @@
 #include "app/settings/AppSettings.h"
 #include "app/settings/SettingsKey.h"
+#include "app/settings/SettingsSchema.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -128,7 +129,7 @@ TEST_F(AppSettingsTest, ApplyValidatesStoresAndExplains) {
     for (const ApplyCase& c : cases) {
         SCOPED_TRACE((c.key + "=" + c.value).toStdString());
         const std::optional<QVariant> before = settings_.storedValue(c.key);
-        const Result<void> applied = settings_.apply(c.key, c.value);
+        const Result<QString> applied = settings_.apply(c.key, c.value);
         if (c.stored.isValid()) {
             ASSERT_TRUE(applied.has_value()) << applied.error().message.toStdString();
             const std::optional<QVariant> stored = AppSettings(folder_).storedValue(c.key);
@@ -170,9 +171,65 @@ TEST_F(AppSettingsTest, CapturePolicyComesFromTheSettingsAtEachRead) {
     ASSERT_TRUE(settings_.apply("excludedBundleIds", "").has_value());
     EXPECT_EQ(settings_.capturePolicy(),
               CapturePolicy({}, std::numeric_limits<int64_t>::max(), false));
-    ASSERT_TRUE(settings_.setValue(SettingsKey::excludedBundleIds, "a.b").has_value());
-    EXPECT_TRUE(settings_.capturePolicy().excludedBundleIds.isEmpty())
-        << "a value that is not a list excludes nothing";
+}
+
+// A slip in a hand-edited file must not turn protection off: a value of the two settings
+// that guard secrets which does not read as its type stands for the default.
+TEST_F(AppSettingsTest, UnreadableProtectiveSettingsMeanTheirDefaultsWithAWarning) {
+    const CapturePolicy defaults(CapturePolicy::defaultExcludedBundleIds(),
+                                 CapturePolicy::defaultMaxBytes, true);
+    struct Case {
+        QByteArray file;
+        CapturePolicy policy;
+        bool warned;
+    };
+    const QList<Case> cases{
+        {R"({"excludedBundleIds": "a.b"})", defaults, true},
+        {R"({"excludedBundleIds": ["a", 1]})", defaults, true},
+        {R"({"excludedBundleIds": {"a": "b"}})", defaults, true},
+        {R"({"excludedBundleIds": null})", defaults, true},
+        {R"({"ignoreConcealed": "on"})", defaults, true},
+        {R"({"ignoreConcealed": [false]})", defaults, true},
+        {R"({"ignoreConcealed": {}})", defaults, true},
+        {R"({"excludedBundleIds": [], "ignoreConcealed": " No "})",
+         CapturePolicy({}, CapturePolicy::defaultMaxBytes, false), false},
+        {R"({"excludedBundleIds": ["a"], "ignoreConcealed": 0})",
+         CapturePolicy({"a"}, CapturePolicy::defaultMaxBytes, false), false},
+    };
+    static QStringList warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg) {
+                warnings << message;
+            }
+        });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        warnings.clear();
+        writeFile(c.file);
+        EXPECT_EQ(settings_.capturePolicy(), c.policy);
+        EXPECT_EQ(settings_.capturePolicy(), c.policy);
+        EXPECT_EQ(warnings.size(), c.warned ? 1 : 0) << warnings.join("\n").toStdString();
+        if (c.warned && !warnings.isEmpty()) {
+            EXPECT_TRUE(warnings.first().contains("its default is in force"))
+                << warnings.first().toStdString();
+        }
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(settings_.stringListValue(SettingsKey::excludedBundleIds), QStringList{"a"});
+}
+
+TEST_F(AppSettingsTest, EmptyingTheExcludedAppsWarnsThatTheDefaultsAreGone) {
+    const Result<QString> emptied = settings_.apply("excludedBundleIds", " , ");
+    ASSERT_TRUE(emptied.has_value());
+    EXPECT_TRUE(emptied->contains("the default exclusions are removed")) << emptied->toStdString();
+    EXPECT_TRUE(settings_.capturePolicy().excludedBundleIds.isEmpty());
+    for (const auto& [key, value] : QList<std::pair<QString, QString>>{
+             {"excludedBundleIds", "a"}, {"syncFolderPath", ""}, {"ignoreConcealed", "false"}}) {
+        const Result<QString> applied = settings_.apply(key, value);
+        ASSERT_TRUE(applied.has_value());
+        EXPECT_EQ(*applied, QString()) << key.toStdString();
+    }
 }
 
 TEST(AppSettingsMaxBytes, IsAtLeastOneMegabyteAndClampedAtTheTop) {
@@ -190,14 +247,17 @@ TEST(AppSettingsMaxBytes, IsAtLeastOneMegabyteAndClampedAtTheTop) {
 TEST_F(AppSettingsTest, TypedReadsConvertStoredValuesOfOtherTypes) {
     writeFile(R"({"historyLimit": "12", "pasteAutomatically": 0, "ocrImages": "yes",
                   "retentionDays": 3.9, "syncFolderPath": 42, "excludedBundleIds": ["a", 1],
-                  "accentTheme": ["x"], "preferPlainText": 2})");
+                  "accentTheme": ["x"], "preferPlainText": 2, "someList": ["a", 1]})");
     EXPECT_EQ(settings_.integerValue(SettingsKey::historyLimit), 12);
     EXPECT_FALSE(settings_.boolValue(SettingsKey::pasteAutomatically));
     EXPECT_TRUE(settings_.boolValue(SettingsKey::ocrImages));
     EXPECT_TRUE(settings_.boolValue(SettingsKey::preferPlainText));
     EXPECT_EQ(settings_.integerValue(SettingsKey::retentionDays), 3);
     EXPECT_EQ(settings_.stringValue(SettingsKey::syncFolderPath), "42");
-    EXPECT_EQ(settings_.stringListValue(SettingsKey::excludedBundleIds), std::nullopt);
+    EXPECT_EQ(settings_.stringListValue("someList"), std::nullopt);
+    EXPECT_EQ(settings_.stringListValue(SettingsKey::excludedBundleIds),
+              SettingsSchema::find(SettingsKey::excludedBundleIds)->defaultValue.toStringList())
+        << "a setting that guards secrets reads as its default instead";
     EXPECT_EQ(settings_.stringValue(SettingsKey::accentTheme), std::nullopt);
     EXPECT_FALSE(settings_.boolValue("neverSet"));
     EXPECT_EQ(settings_.integerValue("neverSet"), 0);
@@ -305,7 +365,7 @@ TEST_F(AppSettingsTest, ACorruptFileIsReportedOnceAndKeptBeforeItIsReplaced) {
 TEST_F(AppSettingsTest, AFileThatCannotBeKeptAsACopyIsNotReplaced) {
     QDir().mkpath(settings_.filePath());
     EXPECT_EQ(settings_.integerValue(SettingsKey::historyLimit), 500);
-    const Result<void> applied = settings_.apply("historyLimit", "3");
+    const Result<QString> applied = settings_.apply("historyLimit", "3");
     ASSERT_FALSE(applied.has_value());
     EXPECT_EQ(applied.error().code, AppSettings::kNotSaved);
     EXPECT_TRUE(QFileInfo(settings_.filePath()).isDir());

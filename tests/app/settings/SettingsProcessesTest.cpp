@@ -4,8 +4,12 @@
 #include "app/settings/SettingsKey.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
@@ -69,6 +73,43 @@ TEST(SettingsProcessesTest, ARunningProcessSeesASetFromAnotherAtItsNextRead) {
     EXPECT_TRUE(waitForOutput(reader, seen, "historyLimit=4242\n")) << seen.toStdString();
     ASSERT_TRUE(reader.waitForFinished(60'000));
     EXPECT_EQ(reader.exitCode(), 0) << seen.toStdString();
+}
+
+// A FIFO where a settings file belongs must not hang a command: it is reported and left
+// alone, and a change that would replace it fails with a clear message.
+TEST(SettingsProcessesTest, AFifoInPlaceOfASettingsFileHangsNoCommand) {
+    for (const QString& folder : {QStringLiteral("Brimwell"), QStringLiteral("Pastehold")}) {
+        SCOPED_TRACE(folder.toStdString());
+        BrimwellHome home;
+        const QString fifo = home.configHome() + "/" + folder + "/settings.json";
+        QDir().mkpath(QFileInfo(fifo).path());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+        const BrimwellHome::Run help = home.run({"--help"});
+        ASSERT_TRUE(help.finished) << "--help waits on the FIFO";
+        EXPECT_EQ(help.exitStatus, 0) << help.standardError.toStdString();
+        const BrimwellHome::Run set = home.run({"--set", "historyLimit=5"});
+        ASSERT_TRUE(set.finished);
+        if (folder == u"Brimwell") {
+            EXPECT_EQ(set.exitStatus, 1);
+            EXPECT_TRUE(set.standardError.contains("is not a regular file"))
+                << set.standardError.toStdString();
+        } else {
+            EXPECT_EQ(set.exitStatus, 0) << set.standardError.toStdString();
+        }
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    }
+}
+
+TEST(SettingsProcessesTest, SettingNoExcludedAppsSaysTheDefaultsAreGone) {
+    BrimwellHome home;
+    const BrimwellHome::Run run = home.run({"--set", "excludedBundleIds="});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.standardError,
+              "excludedBundleIds is empty now: the default exclusions are removed, so copies "
+              "from password managers are recorded\n");
 }
 
 }  // namespace
