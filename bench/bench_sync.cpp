@@ -1,7 +1,8 @@
 // Encoding and decoding of one machine's sync file: a realistic 300-clip history and the
 // largest file the writer produces (300 clips of 256 KiB each). Decoding is measured beside
 // the same conversion done through QJsonDocument (with the checks a strict reader needs),
-// in time and in peak memory, as the figures behind keeping a reader of our own.
+// in time and in peak memory, as the figures behind keeping a reader of our own; and the
+// decoding of files a hostile peer could write, which the reader's bounds keep cheap.
 #include "BenchPeakMemory.h"
 #include "BenchText.h"
 #include "core/PasteboardTypes.h"
@@ -178,6 +179,50 @@ void decodeBench(benchmark::State& state, bool maximal) {
     state.counters["file_KiB"] = double(json.size()) / 1024;
 }
 
+// Files a hostile peer could write, each near the largest file a pass reads (256 MiB).
+enum class Hostile { tinyClips, emptyBlobs, longTitle };
+
+QByteArray hostileFile(Hostile kind) {
+    const QByteArray head = R"({"device":"d","deviceName":"n","updatedAt":0,"version":1,"clips":[)";
+    const QByteArray clipHead =
+        R"({"createdAt":0,"hash":"h","kind":"text","pinned":false,"subtitle":"",)";
+    QByteArray json = head;
+    switch (kind) {
+        case Hostile::tinyClips: {
+            const QByteArray tiny = clipHead + R"("title":"","blobs":[]},)";
+            json += tiny.repeated(250 * 1024 * 1024 / tiny.size());
+            json.chop(1);
+            break;
+        }
+        case Hostile::emptyBlobs: {
+            const QByteArray blob = R"({"data":"","itemIndex":0,"type":""},)";
+            json += clipHead + R"("title":"","blobs":[)" + blob.repeated(7'000'000);
+            json.chop(1);
+            json += "]}";
+            break;
+        }
+        case Hostile::longTitle:
+            json += clipHead + R"("blobs":[],"title":")" + QByteArray(40'000'000, 'a') + "\"}";
+            break;
+    }
+    return json + "]}";
+}
+
+void decodeHostileBench(benchmark::State& state, Hostile kind) {
+    const QByteArray json = hostileFile(kind);
+    const auto decode = [](const QByteArray& bytes) { return Sync::decode(bytes); };
+    countPeakMemory(state, json, decode);
+    for (auto _ : state) {
+        auto decoded = decode(json);
+        if (!decoded || decoded->clips.size() > Sync::maxClipsPerFile) {
+            state.SkipWithError("decoding failed or built too much");
+            break;
+        }
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.counters["file_MiB"] = double(json.size()) / (1024 * 1024);
+}
+
 void roundTripBench(benchmark::State& state) {
     const SyncPayload input = payload(false);
     for (auto _ : state) {
@@ -195,5 +240,15 @@ BENCHMARK(roundTripBench)->Name("encodeDecode/realistic300")->Unit(benchmark::kM
 BENCHMARK_CAPTURE(encodeBench, maximal300x256KiB, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeBench, maximal300x256KiB, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeWithQtBench, maximal300x256KiB, true)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(decodeHostileBench, tinyClips250MiB, Hostile::tinyClips)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(decodeHostileBench, sevenMillionEmptyBlobs, Hostile::emptyBlobs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(decodeHostileBench, fortyMillionCharacterTitle, Hostile::longTitle)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 BENCHMARK_MAIN();

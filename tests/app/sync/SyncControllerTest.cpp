@@ -17,6 +17,7 @@ TEST(SyncControllerTest, StatusTextTable) {
         int peers;
         std::optional<int> secondsAgo;  // none: no pass yet
         QString expected;
+        QString refusal = QString();
     };
     const Row rows[] = {
         {false, "/s", 3, 10, "Off"},
@@ -28,10 +29,14 @@ TEST(SyncControllerTest, StatusTextTable) {
         {true, "/s", 2, 0, "2 other Macs · synced now"},
         {true, "/s", 0, 59, "synced now"},
         {true, "/s", 0, 7200, "synced 2h ago"},
+        {true, "/s", 0, 10, "Folder not used: other users can write to it",
+         "other users can write to it"},
+        {false, "/s", 0, 10, "Off", "other users can write to it"},
     };
     for (const Row& row : rows) {
         const QDateTime lastSync = row.secondsAgo ? now.addSecs(-*row.secondsAgo) : QDateTime();
-        EXPECT_EQ(SyncController::statusText(row.enabled, row.folder, row.peers, lastSync, now),
+        EXPECT_EQ(SyncController::statusText(row.enabled, row.folder, row.refusal, row.peers,
+                                             lastSync, now),
                   row.expected)
             << row.enabled << " " << row.folder.toStdString() << " " << row.peers;
     }
@@ -103,13 +108,15 @@ TEST(SyncControllerTest, FileNamesTakeOnlySafeDeviceIds) {
     EXPECT_FALSE(SyncController::isSafeDeviceId(QString("a") + QChar(0) + "b"));
     EXPECT_TRUE(SyncController::isSafeDeviceId(QString(128, u'A')));
     EXPECT_FALSE(SyncController::isSafeDeviceId(QString(129, u'A')));
-    // Peers are recognised by name alone: the prefix and the exact extension.
-    for (const char* name : {"brimwell-.json", "brimwell-a b.json", "brimwell-A.b.json"}) {
+    // Peers are recognised by name: the prefix, a safe device id and the exact extension.
+    for (const char* name : {"brimwell-A.json", "brimwell-8C1F3A2B-1D2E-4F50-9A6B.json"}) {
         EXPECT_TRUE(SyncController::isSyncFileName(QString(name))) << name;
     }
     for (const char* name :
          {"brimwell-A.JSON", "brimwell-A.json.tmp", "Brimwell-A.json", "brimwell-A.txt",
-          "other.json", ".brimwell-A.json.Xy12Zq", "brimwell-json"}) {
+          "other.json", ".brimwell-A.json.Xy12Zq", "brimwell-json", "brimwell-.json",
+          "brimwell-a b.json", "brimwell-A.b.json",
+          "brimwell-A.sync-conflict-20240501-120000-ABCDEFG.json"}) {
         EXPECT_FALSE(SyncController::isSyncFileName(QString(name))) << name;
     }
 }
@@ -143,7 +150,7 @@ protected:
 
     std::unique_ptr<SyncController> makeController() {
         return std::make_unique<SyncController>(computer.store(), computer.settings(), clock,
-                                                computer.home());
+                                                QStringLiteral("Test Computer"), computer.home());
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/common/CaptureLog.h"
 #include "app/settings/AppSettings.h"
+#include "app/sync/PeerFileStamps.h"
 #include "app/sync/SyncController.h"
 #include "core/ClipBuilder.h"
 #include "core/HistoryStore.h"
