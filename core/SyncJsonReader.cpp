@@ -248,14 +248,6 @@ Result<bool> SyncJsonReader::nextElement(bool first) {
     return true;
 }
 
-Result<QString> SyncJsonReader::readString() {
-    auto bytes = readUtf8String();
-    if (!bytes) {
-        return std::unexpected(bytes.error());
-    }
-    return QString::fromUtf8(*bytes);
-}
-
 Result<QByteArrayView> SyncJsonReader::readUtf8String() {
     auto kind = peek();
     if (!kind) {

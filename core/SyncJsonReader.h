@@ -39,7 +39,6 @@ public:
     Result<void> beginArray();
     Result<bool> nextElement(bool first);
 
-    Result<QString> readString();
     // The string's characters as UTF-8, unescaped; valid until the next call.
     Result<QByteArrayView> readUtf8String();
     Result<bool> readBool();

@@ -18,8 +18,6 @@
 
 namespace {
 
-// The error code a too-large peer file is reported with, so that the pass can trace it.
-constexpr int kTooLarge = EFBIG;
 // The first read of a file whose size was not known in advance.
 constexpr qsizetype kFirstReadBytes = 64 * 1024;
 
@@ -166,12 +164,11 @@ private:
 
 Error tooLarge(qint64 size) {
     return Error(QString::number(size) + QStringLiteral(" bytes is over the limit of ") +
-                     QString::number(SyncController::maxPeerFileBytes) + QStringLiteral(" bytes"),
-                 kTooLarge);
+                 QString::number(SyncController::maxPeerFileBytes) + QStringLiteral(" bytes"));
 }
 
 // The whole content of the regular file open at `fd`, whose size was `expected` when
-// opened. One that grows past maxPeerFileBytes while read fails with kTooLarge.
+// opened. One that grows past maxPeerFileBytes while read fails.
 Result<QByteArray> readAll(int fd, qsizetype expected) {
     // One byte beyond the limit is room enough to tell that a file is too large.
     const qsizetype capacity = qsizetype(SyncController::maxPeerFileBytes) + 1;
@@ -243,6 +240,7 @@ bool mergePeerFile(HistoryStore& store, const QString& folder, const QString& na
     }
     const Result<QByteArray> bytes = readAll(fd.get(), qsizetype(status.st_size));
     if (!bytes) {
+        trace(QStringLiteral("cannot read ") + name + QStringLiteral(": ") + bytes.error().message);
         return false;
     }
     const Result<SyncPayload> payload = Sync::decode(*bytes);
