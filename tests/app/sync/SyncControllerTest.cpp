@@ -3,6 +3,7 @@
 #include "app/common/SignalHub.h"
 #include "app/settings/SettingsKey.h"
 
+#include <sys/stat.h>
 #include <thread>
 
 using namespace SyncControllerTesting;
@@ -165,7 +166,7 @@ TEST_F(SyncControllerSteps, StartsOffWithNothingChosen) {
     EXPECT_EQ(controller->statusSymbol(), "icloud.slash");
     EXPECT_EQ(controller->folderDisplay(), "No folder chosen");
     EXPECT_EQ(controller->deviceId(), computer.settings().syncDeviceId());
-    EXPECT_FALSE(controller->deviceName().isEmpty());
+    EXPECT_EQ(controller->deviceName(), "Test Computer");
 }
 
 TEST_F(SyncControllerSteps, SwitchingOnPicksTheDefaultFolderAndWritesTheFirstFile) {
@@ -193,6 +194,10 @@ TEST_F(SyncControllerSteps, SwitchingOnPicksTheDefaultFolderAndWritesTheFirstFil
     EXPECT_EQ(lastSyncChanged.count(), 1);
     EXPECT_EQ(controller->lastSync(), at(5));
     EXPECT_TRUE(QFileInfo(computer.ownFileIn(folder)).isFile());
+    const auto written = Sync::decode(readFile(computer.ownFileIn(folder)));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->deviceName, "Test Computer");
+    EXPECT_EQ(written->updatedAt, at(0)) << "dated by the clock when the pass began";
     now = at(5 + 90);
     EXPECT_EQ(controller->statusText(), "synced 1m ago");
 }
@@ -364,6 +369,25 @@ TEST_F(SyncControllerSteps, AFolderThatCannotBeCreatedIsTracedAndTriedAgain) {
     finishPasses(*controller);
     EXPECT_TRUE(QFileInfo(computer.ownFileIn(folder)).isFile())
         << "the write that could not happen is due again";
+}
+
+TEST_F(SyncControllerSteps, AFolderOthersCanWriteToIsRefusedWithTheReason) {
+    const QString folder = computer.home() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(chmod(qPrintable(folder), 0777), 0);
+    auto controller = makeController();
+    controller->setFolderPath(folder);
+    controller->setEnabled(true);
+    finishPasses(*controller);
+    EXPECT_EQ(controller->statusText(), "Folder not used: other users can write to it");
+    EXPECT_EQ(controller->statusSymbol(), "exclamationmark.icloud");
+    EXPECT_FALSE(QFileInfo::exists(computer.ownFileIn(folder)));
+
+    ASSERT_EQ(chmod(qPrintable(folder), 0700), 0);
+    controller->tick();
+    finishPasses(*controller);
+    EXPECT_EQ(controller->statusText(), "synced now");
+    EXPECT_TRUE(QFileInfo(computer.ownFileIn(folder)).isFile()) << "the write is due again";
 }
 
 TEST_F(SyncControllerSteps, AFileThatCannotBeWrittenIsTracedAndTriedAgain) {
