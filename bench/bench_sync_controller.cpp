@@ -64,6 +64,8 @@ class Setup {
 public:
     explicit Setup(bool peersKnown) {
         QDir().mkpath(folder());
+        // Sync refuses a folder others can write to, whatever the umask made.
+        QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (int peer = 1; peer <= kPeers; ++peer) {
             peers_.append(history(peer));
             writePeer(peer - 1);

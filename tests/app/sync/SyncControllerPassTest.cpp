@@ -55,7 +55,7 @@ TEST_F(SyncControllerPass, WritesThisComputersTextClipsOnlyWhenAsked) {
 }
 
 TEST_F(SyncControllerPass, PeersAreFilesNamedByThePatternOnly) {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const QByteArray stray = peerFile({textCopy("from a stray file", at(2))});
     writeFile(computer.ownFileIn(folder), peerFile({textCopy("own file, never merged", at(3))}));
     QList<QByteArray> peerHashes;
@@ -96,7 +96,7 @@ TEST_F(SyncControllerPass, MergesNewClipsAndPinsByHash) {
     SyncEntry pinnedThere = textCopy("known here", at(1));
     pinnedThere.item.pinned = true;
     const SyncEntry fresh = textCopy("new from the second peer", at(5));
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     writeFile(path("brimwell-FIRST.json"), peerFile({pinnedThere}));
     writeFile(path("brimwell-SECOND.json"), peerFile({fresh}));
 
@@ -121,7 +121,7 @@ TEST_F(SyncControllerPass, MergesNewClipsAndPinsByHash) {
 }
 
 TEST_F(SyncControllerPass, NewerVersionsAreCountedButNotMerged) {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     QByteArray newer = peerFile({textCopy("from a newer version", at(1))});
     newer.replace("\"version\":1", "\"version\":2");
     writeFile(path("brimwell-NEWER.json"), newer);
@@ -130,7 +130,7 @@ TEST_F(SyncControllerPass, NewerVersionsAreCountedButNotMerged) {
 }
 
 TEST_F(SyncControllerPass, HostileFilesAreSkippedAndTheOthersMerged) {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const QByteArray good = peerFile({textCopy("fine", at(1))});
     const std::pair<const char*, QByteArray> hostile[] = {
         {"EMPTY", ""},
@@ -166,7 +166,7 @@ TEST_F(SyncControllerPass, APeerFileMergesNoMoreClipsThanAnyWriterPutsThere) {
     for (int i = 0; i < SyncController::maxSyncedClips + 5; ++i) {
         many.append(textCopy(QString("clip %1").arg(i), at(i)));
     }
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     writeFile(path("brimwell-FLOOD.json"), peerFile(many));
     pass();
     EXPECT_EQ(computer.store().count().value(), SyncController::maxSyncedClips);
@@ -179,7 +179,7 @@ TEST_F(SyncControllerPass, TheOwnFileNeverLeavesTheFolder) {
     // A link planted under this computer's name is replaced, not written through.
     const QString target = shared.path() + "/target.txt";
     writeFile(target, "keep me");
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const QString ownFile = computer.ownFileIn(folder);
     ASSERT_EQ(symlink(qPrintable(target), qPrintable(ownFile)), 0);
     EXPECT_FALSE(pass(true).writeFailed);
@@ -280,7 +280,7 @@ TEST_F(SyncControllerPass, AHistoryThatCannotBeReadLeavesTheOwnFileAsItWas) {
 }
 
 TEST_F(SyncControllerPass, UnchangedPeerFilesAreNotReadAgain) {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const QString peer = path("brimwell-PEER.json");
     writeFile(peer, peerFile({textCopy("version A", at(1))}));
     EXPECT_TRUE(pass().changed);
@@ -318,7 +318,7 @@ TEST_F(SyncControllerPass, UnchangedPeerFilesAreNotReadAgain) {
 }
 
 TEST_F(SyncControllerPass, AtMostSoManyPeerFilesAreReadInAPass) {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     for (int i = 0; i < SyncController::maxPeerFiles + 3; ++i) {
         writeFile(path(QString("brimwell-P%1.json").arg(i, 3, 10, QChar('0'))),
                   peerFile({textCopy(QString("from peer %1").arg(i), at(i))}));
@@ -333,7 +333,7 @@ TEST_F(SyncControllerPass, AtMostSoManyPeerFilesAreReadInAPass) {
 }
 
 TEST_F(SyncControllerPass, APeerCannotDateAClipInTheFuture) {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const SyncEntry future = textCopy("from the future", at(1'000'000));
     writeFile(path("brimwell-PEER.json"), peerFile({future}));
     EXPECT_TRUE(pass().changed);

@@ -322,7 +322,7 @@ TEST_F(SyncControllerSteps, OwnFileIsWrittenAfterLocalChangesOnly) {
 
 TEST_F(SyncControllerSteps, AMergingPassAnnouncesTheChangeAndSharesItOnTheNextPass) {
     const QString folder = computer.home() + "/shared";
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const SyncEntry peerCopy = textCopy("copied on the other computer", at(-60));
     writeFile(folder + "/brimwell-PEER.json", peerFile({peerCopy}));
     auto controller = makeController();
@@ -393,6 +393,7 @@ TEST_F(SyncControllerSteps, AFolderOthersCanWriteToIsRefusedWithTheReason) {
 TEST_F(SyncControllerSteps, AFileThatCannotBeWrittenIsTracedAndTriedAgain) {
     const QString folder = computer.home() + "/shared";
     const QString ownFile = computer.ownFileIn(folder);
+    makePrivateFolder(folder);
     QDir().mkpath(ownFile);  // a folder in the file's place
     auto controller = makeController();
     controller->setFolderPath(folder);

@@ -49,6 +49,13 @@ inline QByteArray peerFile(const QList<SyncEntry>& entries, const QString& devic
         .value();
 }
 
+// A sync folder as the user's own, whatever the umask: sync refuses one others can write to.
+inline void makePrivateFolder(const QString& path) {
+    ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString();
+    ASSERT_TRUE(
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
 inline void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
