@@ -1,8 +1,9 @@
 // One sync pass over a shared folder with five peer files of 300 realistic text clips each,
 // against a history database file holding 300 clips of its own: the first pass that sees
 // the peers, a pass after each peer copied one new clip, and a pass when nothing changed
-// (with and without rewriting this computer's file). The decoding of the five files alone
-// is measured beside them, as the share of a pass that reading unchanged files costs.
+// (with and without rewriting this computer's file), where unchanged files are recognised
+// by their stamp and not read. The decoding of the five files alone is measured beside
+// them, as what a pass would cost if it read them again.
 #include "BenchText.h"
 #include "app/sync/SyncController.h"
 #include "core/ClipBuilder.h"
@@ -63,6 +64,8 @@ class Setup {
 public:
     explicit Setup(bool peersKnown) {
         QDir().mkpath(folder());
+        // Sync refuses a folder others can write to, whatever the umask made.
+        QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (int peer = 1; peer <= kPeers; ++peer) {
             peers_.append(history(peer));
             writePeer(peer - 1);
@@ -82,7 +85,7 @@ public:
 
     SyncController::PassResult run(bool write) {
         return SyncController::run(*store_, folder(), QStringLiteral("SELF"),
-                                   QStringLiteral("Bench"), write);
+                                   QStringLiteral("Bench"), write, now_, stamps_);
     }
 
     // Peer `peer` copies one more clip: its file gains it at the top and drops its oldest.
@@ -108,6 +111,8 @@ private:
     QList<QList<SyncEntry>> peers_;
     QRandomGenerator random_{99};
     int copies_ = 0;
+    QDateTime now_ = QDateTime::fromMSecsSinceEpoch(1700000600000, Qt::UTC);
+    PeerFileStamps stamps_;
 };
 
 void expect(benchmark::State& state, const SyncController::PassResult& result, bool changed) {
@@ -142,7 +147,8 @@ void peersCopiedOneClip(benchmark::State& state) {
     }
 }
 
-// Nothing changed anywhere: every file is read, decoded and merged to no effect.
+// Nothing changed anywhere: the peers' files are seen unchanged and not read; the idle cost
+// of a pass every 4 seconds.
 void nothingChanged(benchmark::State& state, bool write) {
     Setup setup(true);
     for (auto _ : state) {

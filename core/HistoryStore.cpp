@@ -1,7 +1,9 @@
 #include "core/HistoryStore.h"
 
+#include "core/ClipBuilder.h"
 #include "core/ClipContentRow.h"
 #include "core/SqliteStatement.h"
+#include "core/Sync.h"
 #include "core/XdgDirectories.h"
 
 #include <fcntl.h>
@@ -25,7 +27,7 @@ struct Migration {
 
 // The schema, built step by step. A migration never changes once released: a new one is
 // appended instead.
-constexpr std::array<Migration, 3> kMigrations{{
+constexpr std::array<Migration, 4> kMigrations{{
     {"v1",
      "CREATE TABLE items (\n"
      "    id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
@@ -58,7 +60,28 @@ constexpr std::array<Migration, 3> kMigrations{{
     {"v3",
      "DELETE FROM contents WHERE item_id NOT IN (SELECT id FROM items);\n"
      "ALTER TABLE items ADD COLUMN ocr_text TEXT;\n"},
+    // The hashes this computer deleted, so that sync does not bring them back. Every way an
+    // entry goes records it, at the database's clock, in the stored time format.
+    {"v4",
+     "CREATE TABLE deletions (\n"
+     "    hash TEXT NOT NULL PRIMARY KEY,\n"
+     "    deleted_at DATETIME NOT NULL\n"
+     ");\n"
+     "CREATE INDEX deletions_on_deleted_at ON deletions(deleted_at);\n"
+     "CREATE TRIGGER items_remember_deletion AFTER DELETE ON items BEGIN\n"
+     "    INSERT OR REPLACE INTO deletions (hash, deleted_at)\n"
+     "    VALUES (old.hash, strftime('%Y-%m-%d %H:%M:%f', 'now'));\n"
+     "END;\n"},
 }};
+
+// The most deletions remembered; older ones are forgotten first. Peers offer only their
+// newest clips, so a deletion this far back no longer matters.
+constexpr int64_t kRememberedDeletions = 10'000;
+
+constexpr const char* kForgetOldDeletions =
+    "DELETE FROM deletions WHERE hash NOT IN (\n"
+    "    SELECT hash FROM deletions ORDER BY deleted_at DESC LIMIT ?\n"
+    ")";
 
 constexpr const char* kInsertItem =
     "INSERT INTO items (id, created_at, last_used_at, title, subtitle, kind, text, ocr_text, "
@@ -236,22 +259,15 @@ Result<void> updateItem(sqlite3* db, const ClipItem& item) {
     return run(db, kUpdateItem, [&](SqliteStatement& s) { bindItem(s, item); });
 }
 
-// Inserts `item` (under its own id when it has one) and one "contents" row per blob, in
-// list order; returns the entry with the id it was stored under.
-Result<ClipItem> insertItem(sqlite3* db, const ClipItem& item, const QList<ContentBlob>& contents) {
-    auto inserted = change(db, kInsertItem, [&](SqliteStatement& s) { bindItem(s, item); });
-    if (!inserted) {
-        return std::unexpected(inserted.error());
-    }
-    ClipItem stored = item;
-    stored.id = sqlite3_last_insert_rowid(db);
+// One "contents" row per blob for entry `id`, in list order.
+Result<void> insertContents(sqlite3* db, int64_t id, const QList<ContentBlob>& contents) {
     auto statement = SqliteStatement::prepare(
         db, "INSERT INTO contents (item_id, item_index, type, data) VALUES (?, ?, ?, ?)");
     if (!statement) {
         return std::unexpected(statement.error());
     }
     for (const ContentBlob& blob : contents) {
-        const ClipContentRow row(*stored.id, blob);
+        const ClipContentRow row(id, blob);
         statement->reset();
         statement->bind(1, row.itemId);
         statement->bind(2, row.itemIndex);
@@ -261,7 +277,111 @@ Result<ClipItem> insertItem(sqlite3* db, const ClipItem& item, const QList<Conte
             return std::unexpected(ran.error());
         }
     }
+    return {};
+}
+
+// Inserts `item` (under its own id when it has one) and one "contents" row per blob, in
+// list order; returns the entry with the id it was stored under.
+Result<ClipItem> insertItem(sqlite3* db, const ClipItem& item, const QList<ContentBlob>& contents) {
+    auto inserted = change(db, kInsertItem, [&](SqliteStatement& s) { bindItem(s, item); });
+    if (!inserted) {
+        return std::unexpected(inserted.error());
+    }
+    ClipItem stored = item;
+    stored.id = sqlite3_last_insert_rowid(db);
+    if (auto rows = insertContents(db, *stored.id, contents); !rows) {
+        return std::unexpected(rows.error());
+    }
     return stored;
+}
+
+// The representations of entry `id`, in stored order.
+Result<QList<ContentBlob>> readContents(sqlite3* db, int64_t id) {
+    auto statement =
+        SqliteStatement::prepare(db, "SELECT * FROM contents WHERE item_id = ? ORDER BY rowid");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    statement->bind(1, id);
+    QList<ContentBlob> blobs;
+    for (;;) {
+        auto stepped = statement->step();
+        if (!stepped) {
+            return std::unexpected(stepped.error());
+        }
+        if (!*stepped) {
+            return blobs;
+        }
+        const ClipContentRow row(statement->integer("item_id"), statement->integer("item_index"),
+                                 statement->text("type"), statement->blob("data"));
+        if (auto status = statement->readStatus(); !status) {
+            return std::unexpected(status.error());
+        }
+        blobs.append(row.blob());
+    }
+}
+
+// Makes `contents` the representations of entry `id`, unless they already are.
+Result<void> replaceContents(sqlite3* db, int64_t id, const QList<ContentBlob>& contents) {
+    auto stored = readContents(db, id);
+    if (!stored) {
+        return std::unexpected(stored.error());
+    }
+    if (*stored == contents) {
+        return {};
+    }
+    if (auto removed = run(db, "DELETE FROM contents WHERE item_id = ?",
+                           [&](SqliteStatement& s) { s.bind(1, id); });
+        !removed) {
+        return removed;
+    }
+    return insertContents(db, id, contents);
+}
+
+// Whether `hash` was deleted here at or after `createdAt`.
+Result<bool> deletedSince(sqlite3* db, const QString& hash, const QDateTime& createdAt) {
+    auto statement =
+        SqliteStatement::prepare(db, "SELECT 1 FROM deletions WHERE hash = ? AND deleted_at >= ?");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    statement->bind(1, hash);
+    statement->bind(2, createdAt);
+    return statement->step();
+}
+
+// Keeps the deletions table to its bound after entries went.
+Result<void> forgetOldDeletions(sqlite3* db) {
+    return run(db, kForgetOldDeletions,
+               [](SqliteStatement& s) { s.bind(1, kRememberedDeletions); });
+}
+
+// What a merge may store of an entry from another machine: its syncable representations
+// only, and the kind, title, subtitle, text and size they give here, so that what a card
+// shows is what a paste sends. The hash, source app and pin state are the peer's, its
+// times no later than `now`. None when the entry is not of a syncable kind or nothing
+// syncable is left.
+std::optional<SyncEntry> mergeable(const ClipItem& item, const QList<ContentBlob>& contents,
+                                   const QDateTime& now) {
+    if (!Sync::isSyncable(item.kind)) {
+        return std::nullopt;
+    }
+    QList<ContentBlob> kept;
+    for (const ContentBlob& blob : contents) {
+        if (Sync::syncableTypes().contains(blob.type) && !blob.data.isEmpty()) {
+            kept.append(blob);
+        }
+    }
+    const QDateTime createdAt = std::min(item.createdAt, now);
+    ClipItem derived = ClipBuilder::makeItem(kept, item.sourceBundleId, std::nullopt, createdAt);
+    if (!Sync::isSyncable(derived.kind)) {
+        return std::nullopt;
+    }
+    derived.lastUsedAt = std::min(item.lastUsedAt, now);
+    derived.hash = item.hash;
+    derived.pinned = item.pinned;
+    derived.pinOrder = item.pinOrder;
+    return SyncEntry{derived, kept};
 }
 
 // The pin order that puts an entry after every pinned one.
@@ -490,14 +610,29 @@ Result<HistoryStore::RecordResult> HistoryStore::recordDetailed(
             }
             return RecordResult{*inserted, true};
         }
+        // A copy made here always wins over what is stored under its hash, which a peer may
+        // have put there with other bytes: its representations and what they show replace
+        // the stored ones. Pin state and recognised text stay.
         ClipItem stored = **found;
         stored.createdAt = item.createdAt;
         stored.lastUsedAt = item.createdAt;
         if (item.sourceBundleId) {
             stored.sourceBundleId = item.sourceBundleId;
         }
+        stored.title = item.title;
+        stored.subtitle = item.subtitle;
+        stored.kind = item.kind;
+        stored.text = item.text;
+        stored.byteSize = item.byteSize;
+        stored.thumbnail = item.thumbnail;
+        stored.pixelWidth = item.pixelWidth;
+        stored.pixelHeight = item.pixelHeight;
+        stored.fileCount = item.fileCount;
         if (auto updated = updateItem(db_, stored); !updated) {
             return std::unexpected(updated.error());
+        }
+        if (auto replaced = replaceContents(db_, *stored.id, contents); !replaced) {
+            return std::unexpected(replaced.error());
         }
         return RecordResult{stored, false};
     });
@@ -511,7 +646,9 @@ Result<ClipItem> HistoryStore::record(const ClipItem& item, const QList<ContentB
     return recorded->item;
 }
 
-Result<bool> HistoryStore::merge(const ClipItem& item, const QList<ContentBlob>& contents) {
+Result<bool> HistoryStore::merge(const ClipItem& item, const QList<ContentBlob>& contents,
+                                 const QDateTime& now) {
+    const std::optional<SyncEntry> incoming = mergeable(item, contents, now);
     std::lock_guard lock(mutex_);
     return inTransaction(db_, [&]() -> Result<bool> {
         auto found = itemWithHash(db_, item.hash);
@@ -519,19 +656,31 @@ Result<bool> HistoryStore::merge(const ClipItem& item, const QList<ContentBlob>&
             return std::unexpected(found.error());
         }
         if (!*found) {
-            ClipItem incoming = item;
-            incoming.id.reset();
-            auto inserted = insertItem(db_, incoming, contents);
+            if (!incoming) {
+                return false;
+            }
+            auto deleted = deletedSince(db_, incoming->item.hash, incoming->item.createdAt);
+            if (!deleted) {
+                return std::unexpected(deleted.error());
+            }
+            if (*deleted) {
+                return false;
+            }
+            auto inserted = insertItem(db_, incoming->item, incoming->blobs);
             if (!inserted) {
                 return std::unexpected(inserted.error());
             }
             return true;
         }
+        if (!Sync::isSyncable(item.kind)) {
+            return false;
+        }
+        const QDateTime createdAt = std::min(item.createdAt, now);
         ClipItem stored = **found;
         bool changed = false;
-        if (item.createdAt > stored.createdAt) {
-            stored.createdAt = item.createdAt;
-            stored.lastUsedAt = std::max(stored.lastUsedAt, item.createdAt);
+        if (createdAt > stored.createdAt) {
+            stored.createdAt = createdAt;
+            stored.lastUsedAt = std::max(stored.lastUsedAt, createdAt);
             changed = true;
         }
         if (item.pinned && !stored.pinned) {
@@ -606,28 +755,7 @@ Result<std::optional<ClipItem>> HistoryStore::item(int64_t id) {
 
 Result<QList<ContentBlob>> HistoryStore::contents(int64_t id) {
     std::lock_guard lock(mutex_);
-    auto statement =
-        SqliteStatement::prepare(db_, "SELECT * FROM contents WHERE item_id = ? ORDER BY rowid");
-    if (!statement) {
-        return std::unexpected(statement.error());
-    }
-    statement->bind(1, id);
-    QList<ContentBlob> blobs;
-    for (;;) {
-        auto stepped = statement->step();
-        if (!stepped) {
-            return std::unexpected(stepped.error());
-        }
-        if (!*stepped) {
-            return blobs;
-        }
-        const ClipContentRow row(statement->integer("item_id"), statement->integer("item_index"),
-                                 statement->text("type"), statement->blob("data"));
-        if (auto status = statement->readStatus(); !status) {
-            return std::unexpected(status.error());
-        }
-        blobs.append(row.blob());
-    }
+    return readContents(db_, id);
 }
 
 Result<QStringList> HistoryStore::contentTypes(int64_t id) {
@@ -712,17 +840,26 @@ Result<void> HistoryStore::setPinned(int64_t id, bool pinned) {
 
 Result<void> HistoryStore::remove(int64_t id) {
     std::lock_guard lock(mutex_);
-    return inTransaction(db_, [&] {
-        return run(db_, "DELETE FROM items WHERE id = ?",
-                   [&](SqliteStatement& s) { s.bind(1, id); });
+    return inTransaction(db_, [&]() -> Result<void> {
+        if (auto removed = run(db_, "DELETE FROM items WHERE id = ?",
+                               [&](SqliteStatement& s) { s.bind(1, id); });
+            !removed) {
+            return removed;
+        }
+        return forgetOldDeletions(db_);
     });
 }
 
 Result<void> HistoryStore::clear(bool keepPinned) {
     std::lock_guard lock(mutex_);
-    return inTransaction(db_, [&] {
-        return run(db_, keepPinned ? "DELETE FROM items WHERE pinned = 0" : "DELETE FROM items",
-                   [](SqliteStatement&) {});
+    return inTransaction(db_, [&]() -> Result<void> {
+        if (auto cleared =
+                run(db_, keepPinned ? "DELETE FROM items WHERE pinned = 0" : "DELETE FROM items",
+                    [](SqliteStatement&) {});
+            !cleared) {
+            return cleared;
+        }
+        return forgetOldDeletions(db_);
     });
 }
 
@@ -743,6 +880,9 @@ Result<int64_t> HistoryStore::applyRetention(const RetentionPolicy& policy, cons
         });
         if (!beyond) {
             return beyond;
+        }
+        if (auto forgotten = forgetOldDeletions(db_); !forgotten) {
+            return std::unexpected(forgotten.error());
         }
         return deleted + *beyond;
     });

@@ -47,14 +47,22 @@ public:
 
     // Inserts `item` with `contents`, or, when an entry with the same hash exists, moves
     // that entry to the top (created and last-used become `item.createdAt`; the source app
-    // is replaced only by a present one) and ignores `contents`.
+    // is replaced only by a present one) and makes `contents` and what they show (kind,
+    // title, subtitle, text, size, thumbnail, pixel size, file count) its own: a copy made
+    // here always wins over what a peer stored under the same hash. Pin state and
+    // recognised text stay.
     Result<RecordResult> recordDetailed(const ClipItem& item, const QList<ContentBlob>& contents);
     Result<ClipItem> record(const ClipItem& item, const QList<ContentBlob>& contents);
 
-    // Merges an entry from another machine by hash: inserts it under a new id when the hash
-    // is unknown; otherwise only moves it later in time and pins it (at the end) when the
-    // incoming one is later or pinned. Returns whether the database changed.
-    Result<bool> merge(const ClipItem& item, const QList<ContentBlob>& contents);
+    // Merges an entry from another machine by hash; its times count as no later than `now`.
+    // Only a syncable kind is merged, and only its syncable representations with data are
+    // kept. An unknown hash is inserted under a new id, with the kind, title, subtitle, text
+    // and size the kept representations give here, unless nothing is kept or this computer
+    // deleted the hash at or after the entry's creation. A known hash is only moved later in
+    // time and pinned (at the end) when the incoming one is later or pinned; its
+    // representations are never touched. Returns whether the database changed.
+    Result<bool> merge(const ClipItem& item, const QList<ContentBlob>& contents,
+                       const QDateTime& now);
 
     Result<QList<ClipItem>> recent(int64_t limit);  // newest first
     Result<QList<ClipItem>> allItems();
@@ -72,6 +80,8 @@ public:
     Result<void> touch(int64_t id, const QDateTime& now);
     // Pinning puts the entry at the end of the pinned order, also when already pinned.
     Result<void> setPinned(int64_t id, bool pinned);
+    // Every entry that goes, by these three, is remembered by hash with the time it went (the
+    // newest 10,000 of them), so that a merge does not bring it back.
     Result<void> remove(int64_t id);  // no error for an unknown id
     Result<void> clear(bool keepPinned);
     // Deletes unpinned entries beyond the policy; returns how many went.

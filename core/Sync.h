@@ -27,6 +27,17 @@ namespace Sync {
 // on hostile input; files this system writes nest five levels deep.
 inline constexpr int maxNestingDepth = 512;
 
+// Bounds on what one file can make a reader build; no writer goes past them. Clips after
+// the first maxClipsPerFile are skipped unread. A clip past any other bound is left out
+// while it is read: more than maxBlobsPerClip representations, more than maxClipDataBytes
+// of representation data in all, a text longer than maxTextBytes or any other string
+// longer than maxFieldBytes (as UTF-8).
+inline constexpr qsizetype maxClipsPerFile = 300;
+inline constexpr qsizetype maxClipDataBytes = 262144;
+inline constexpr qsizetype maxBlobsPerClip = 256;
+inline constexpr qsizetype maxTextBytes = 1024 * 1024;
+inline constexpr qsizetype maxFieldBytes = 16 * 1024;
+
 // The clip kinds that sync: text and rich text.
 const QSet<ClipKind>& syncableKinds();
 
@@ -43,11 +54,13 @@ Result<QByteArray> encode(const SyncPayload& payload);
 
 // Reads a file. Accepts any valid JSON of the payload's shape: any key order,
 // whitespace and escaping; unknown keys are ignored and an optional key holding null
-// reads as absent. Fails as a whole, with an error naming the offending key's path (such
-// as "clips[2].blobs[0].data"), when the text is not UTF-8 JSON, nests deeper than
-// `maxNestingDepth`, misses a required key, holds a value of the wrong JSON type, a number
-// out of range (an integer beyond 64 bits, a date beyond the millisecond range) or invalid
-// Base64. Dates are rounded to the millisecond. No limit on the number or size of clips.
+// reads as absent. Integers are read exactly in any form ("2e0" is 2); dates are rounded
+// to the millisecond, and one too small for a double is 1970 itself. Fails as a whole,
+// with an error naming the offending key's path (such as "clips[2].blobs[0].data"), when
+// the text is not UTF-8 JSON, nests deeper than `maxNestingDepth`, misses a required key,
+// holds a value of the wrong JSON type, an integer with a fraction, a number out of range
+// (an integer beyond 64 bits, a date beyond the millisecond range), invalid Base64, or a
+// device or device name longer than maxFieldBytes. Clips are bounded as above.
 Result<SyncPayload> decode(QByteArrayView json);
 
 // The payload for this machine's file. Takes `clips` in order and stops once

@@ -6,9 +6,13 @@
 #include <functional>
 #include <span>
 
-// Files are read with a pull reader over the text rather than QJsonDocument, so that every
-// failure names the offending key's path, integers are exact to 64 bits, nesting is bounded
-// by our own limit, and a large file is not first copied into a document tree.
+// Files are read with a pull reader over the text rather than QJsonDocument: every failure
+// names the offending key's path, integers are exact to 64 bits, and the bounds hold while
+// reading, so a hostile file never becomes a document tree. Measured (bench_sync, CPU time
+// and peak memory added by one decode, the same checks done after QJsonDocument::fromJson):
+// a 300-clip history of 3.3 MiB, 7.6 ms and 3.5 MiB here against 19 ms and 11 MiB; the
+// largest file a writer makes (300 clips of 256 KiB, 171 MiB), 1.7 s and 204 MiB against
+// 3.3 s and 555 MiB. Qt's parser is more than twice as costly in three of the four.
 
 namespace Sync {
 namespace {
@@ -95,27 +99,6 @@ Result<void> readArray(SyncJsonReader& reader, const QString& path,
     }
 }
 
-// An optional value: null reads as absent.
-template <typename T>
-Result<void> assignOptional(SyncJsonReader& reader, std::optional<T>& target,
-                            Result<T> (SyncJsonReader::*read)(), const QString& path) {
-    auto kind = reader.peek();
-    if (!kind) {
-        return std::unexpected(located(path, kind.error()));
-    }
-    if (*kind == SyncJsonReader::Kind::null) {
-        target.reset();
-        auto null = reader.readNull();
-        return null ? null : std::unexpected(located(path, null.error()));
-    }
-    T value;
-    if (auto assigned = assign(value, (reader.*read)(), path); !assigned) {
-        return assigned;
-    }
-    target = std::move(value);
-    return {};
-}
-
 // Seconds since 1970, rounded to the millisecond.
 Result<QDateTime> readDate(SyncJsonReader& reader) {
     auto seconds = reader.readDouble();
@@ -180,77 +163,195 @@ std::optional<QByteArray> fromBase64(QByteArrayView text) {
     return bytes;
 }
 
-Result<QByteArray> readBase64(SyncJsonReader& reader) {
+// A string of at most `maxBytes` bytes of UTF-8; a longer one is consumed and gives none,
+// without being turned into text.
+Result<std::optional<QString>> readBoundedString(SyncJsonReader& reader, qsizetype maxBytes) {
+    auto bytes = reader.readUtf8String();
+    if (!bytes) {
+        return std::unexpected(bytes.error());
+    }
+    if (bytes->size() > maxBytes) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(*bytes);
+}
+
+// Base64 data of at most `maxBytes` decoded bytes; more is consumed and gives none, without
+// being decoded.
+Result<std::optional<QByteArray>> readBase64(SyncJsonReader& reader, qsizetype maxBytes) {
     auto text = reader.readUtf8String();
     if (!text) {
         return std::unexpected(text.error());
     }
-    if (auto bytes = fromBase64(*text)) {
-        return std::move(*bytes);
+    // Four characters carry three bytes, less up to two of padding.
+    if (text->size() / 4 * 3 - 2 > maxBytes) {
+        return std::nullopt;
     }
-    return std::unexpected(Error(QStringLiteral("invalid Base64")));
+    std::optional<QByteArray> bytes = fromBase64(*text);
+    if (!bytes) {
+        return std::unexpected(Error(QStringLiteral("invalid Base64")));
+    }
+    if (bytes->size() > maxBytes) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
-Result<SyncBlob> readBlob(SyncJsonReader& reader, const QString& path) {
+// A clip being read, and whether it went past a bound and is left out of the payload.
+struct ClipInProgress {
+    SyncClip clip;
+    bool dropped = false;
+    qsizetype dataBytes = 0;
+};
+
+// Reads a bounded string into `target`, or marks the clip dropped when it is too long.
+Result<void> readField(SyncJsonReader& reader, const QString& path, ClipInProgress& progress,
+                       std::optional<QString>& target, qsizetype maxBytes) {
+    auto value = readBoundedString(reader, maxBytes);
+    if (!value) {
+        return std::unexpected(located(path, value.error()));
+    }
+    if (!*value) {
+        progress.dropped = true;
+        return {};
+    }
+    target = std::move(**value);
+    return {};
+}
+
+Result<void> readField(SyncJsonReader& reader, const QString& path, ClipInProgress& progress,
+                       QString& target, qsizetype maxBytes) {
+    std::optional<QString> value;
+    if (auto read = readField(reader, path, progress, value, maxBytes); !read) {
+        return read;
+    }
+    target = value.value_or(QString());
+    return {};
+}
+
+// Like `readField`, where null reads as absent.
+Result<void> readOptionalField(SyncJsonReader& reader, const QString& path,
+                               ClipInProgress& progress, std::optional<QString>& target,
+                               qsizetype maxBytes) {
+    auto kind = reader.peek();
+    if (!kind) {
+        return std::unexpected(located(path, kind.error()));
+    }
+    if (*kind == SyncJsonReader::Kind::null) {
+        target.reset();
+        auto null = reader.readNull();
+        return null ? null : std::unexpected(located(path, null.error()));
+    }
+    return readField(reader, path, progress, target, maxBytes);
+}
+
+// Reads one blob into the clip, or marks the clip dropped when the blob goes past a bound.
+Result<void> readBlob(SyncJsonReader& reader, const QString& path, ClipInProgress& progress) {
     SyncBlob blob;
     const Member members[] = {
         {"data", true,
-         [&](SyncJsonReader& r, const QString& p) { return assign(blob.data, readBase64(r), p); }},
+         [&](SyncJsonReader& r, const QString& p) -> Result<void> {
+             auto data = readBase64(r, maxClipDataBytes - progress.dataBytes);
+             if (!data) {
+                 return std::unexpected(located(p, data.error()));
+             }
+             progress.dropped = progress.dropped || !*data;
+             blob.data = data->value_or(QByteArray());
+             return {};
+         }},
         {"itemIndex", true,
          [&](SyncJsonReader& r, const QString& p) {
              return assign(blob.itemIndex, r.readInteger(), p);
          }},
         {"type", true,
-         [&](SyncJsonReader& r, const QString& p) { return assign(blob.type, r.readString(), p); }},
+         [&](SyncJsonReader& r, const QString& p) {
+             return readField(r, p, progress, blob.type, maxFieldBytes);
+         }},
     };
     if (auto read = readObject(reader, path, members); !read) {
-        return std::unexpected(read.error());
+        return read;
     }
-    return blob;
+    progress.dataBytes += blob.data.size();
+    progress.clip.blobs.append(std::move(blob));
+    return {};
 }
 
-Result<SyncClip> readClip(SyncJsonReader& reader, const QString& path) {
-    SyncClip clip;
-    const auto string = [](QString& target) {
-        return [&target](SyncJsonReader& r, const QString& p) {
-            return assign(target, r.readString(), p);
+Result<void> readBlobs(SyncJsonReader& reader, const QString& path, ClipInProgress& progress) {
+    progress.clip.blobs.clear();
+    progress.dataBytes = 0;
+    return readArray(reader, path, [&](const QString& elementPath) -> Result<void> {
+        if (progress.clip.blobs.size() >= maxBlobsPerClip) {
+            progress.dropped = true;
+        }
+        if (progress.dropped) {
+            auto skipped = reader.skipValue();
+            return skipped ? skipped : std::unexpected(located(elementPath, skipped.error()));
+        }
+        return readBlob(reader, elementPath, progress);
+    });
+}
+
+// A clip, or none when it goes past a bound. Once past one, the rest of the clip is only
+// checked for syntax and required keys, not built.
+Result<std::optional<SyncClip>> readClip(SyncJsonReader& reader, const QString& path) {
+    ClipInProgress progress;
+    SyncClip& clip = progress.clip;
+    // Reads a member's value with `read` while the clip is kept, else only skips it.
+    const auto unlessDropped = [&](auto read) {
+        return [&progress, read](SyncJsonReader& r, const QString& p) -> Result<void> {
+            if (!progress.dropped) {
+                return read(r, p);
+            }
+            auto skipped = r.skipValue();
+            return skipped ? skipped : std::unexpected(located(p, skipped.error()));
         };
     };
-    const auto optionalString = [](std::optional<QString>& target) {
-        return [&target](SyncJsonReader& r, const QString& p) {
-            return assignOptional(r, target, &SyncJsonReader::readString, p);
-        };
+    const auto field = [&](QString& target, qsizetype maxBytes) {
+        return unlessDropped([&progress, &target, maxBytes](SyncJsonReader& r, const QString& p) {
+            return readField(r, p, progress, target, maxBytes);
+        });
+    };
+    const auto optionalField = [&](std::optional<QString>& target, qsizetype maxBytes) {
+        return unlessDropped([&progress, &target, maxBytes](SyncJsonReader& r, const QString& p) {
+            return readOptionalField(r, p, progress, target, maxBytes);
+        });
     };
     const Member members[] = {
-        {"blobs", true,
-         [&](SyncJsonReader& r, const QString& p) {
-             clip.blobs.clear();
-             return readArray(r, p, [&](const QString& elementPath) -> Result<void> {
-                 auto blob = readBlob(r, elementPath);
-                 if (!blob) {
-                     return std::unexpected(blob.error());
-                 }
-                 clip.blobs.append(std::move(*blob));
-                 return {};
-             });
-         }},
-        {"createdAt", true,
-         [&](SyncJsonReader& r, const QString& p) {
+        {"blobs", true, unlessDropped([&](SyncJsonReader& r, const QString& p) {
+             return readBlobs(r, p, progress);
+         })},
+        {"createdAt", true, unlessDropped([&](SyncJsonReader& r, const QString& p) {
              return assign(clip.createdAt, readDate(r), p);
-         }},
-        {"hash", true, string(clip.hash)},
-        {"kind", true, string(clip.kind)},
-        {"pinned", true,
-         [&](SyncJsonReader& r, const QString& p) { return assign(clip.pinned, r.readBool(), p); }},
-        {"sourceBundleId", false, optionalString(clip.sourceBundleId)},
-        {"subtitle", true, string(clip.subtitle)},
-        {"text", false, optionalString(clip.text)},
-        {"title", true, string(clip.title)},
+         })},
+        {"hash", true, field(clip.hash, maxFieldBytes)},
+        {"kind", true, field(clip.kind, maxFieldBytes)},
+        {"pinned", true, unlessDropped([&](SyncJsonReader& r, const QString& p) {
+             return assign(clip.pinned, r.readBool(), p);
+         })},
+        {"sourceBundleId", false, optionalField(clip.sourceBundleId, maxFieldBytes)},
+        {"subtitle", true, field(clip.subtitle, maxFieldBytes)},
+        {"text", false, optionalField(clip.text, maxTextBytes)},
+        {"title", true, field(clip.title, maxFieldBytes)},
     };
     if (auto read = readObject(reader, path, members); !read) {
         return std::unexpected(read.error());
     }
-    return clip;
+    if (progress.dropped) {
+        return std::nullopt;
+    }
+    return std::move(clip);
+}
+
+// A payload-level string: informational, but bounded like every other.
+Result<QString> readPayloadField(SyncJsonReader& reader) {
+    auto value = readBoundedString(reader, maxFieldBytes);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    if (!*value) {
+        return std::unexpected(Error(QStringLiteral("longer than %1 bytes").arg(maxFieldBytes)));
+    }
+    return std::move(**value);
 }
 
 }  // namespace
@@ -269,22 +370,30 @@ Result<SyncPayload> decode(QByteArrayView json) {
         {"clips", true,
          [&](SyncJsonReader& r, const QString& p) {
              payload.clips.clear();
+             qsizetype index = 0;
              return readArray(r, p, [&](const QString& elementPath) -> Result<void> {
+                 if (index++ >= maxClipsPerFile) {
+                     auto skipped = r.skipValue();
+                     return skipped ? skipped
+                                    : std::unexpected(located(elementPath, skipped.error()));
+                 }
                  auto clip = readClip(r, elementPath);
                  if (!clip) {
                      return std::unexpected(clip.error());
                  }
-                 payload.clips.append(std::move(*clip));
+                 if (*clip) {
+                     payload.clips.append(std::move(**clip));
+                 }
                  return {};
              });
          }},
         {"device", true,
          [&](SyncJsonReader& r, const QString& p) {
-             return assign(payload.device, r.readString(), p);
+             return assign(payload.device, readPayloadField(r), p);
          }},
         {"deviceName", true,
          [&](SyncJsonReader& r, const QString& p) {
-             return assign(payload.deviceName, r.readString(), p);
+             return assign(payload.deviceName, readPayloadField(r), p);
          }},
         {"updatedAt", true,
          [&](SyncJsonReader& r, const QString& p) {

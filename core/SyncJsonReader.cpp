@@ -1,8 +1,10 @@
 #include "core/SyncJsonReader.h"
 
+#include <QUtf8StringView>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -78,6 +80,65 @@ qsizetype plainRunEnd(QByteArrayView text, qsizetype pos) {
     return pos;
 }
 
+// A JSON number as significant decimal digits times a power of ten: no leading or trailing
+// zeros in `digits` (none at all for zero). The exponent saturates far beyond any double's
+// range, so a hostile exponent cannot overflow.
+struct Decimal {
+    bool negative = false;
+    QByteArrayView digits;
+    int64_t exponent = 0;
+
+    // The power of ten just above the value's magnitude: the value lies in
+    // [10^(magnitude-1), 10^magnitude).
+    int64_t magnitude() const { return int64_t(digits.size()) + exponent; }
+};
+
+constexpr int64_t kExponentBound = int64_t(1) << 40;
+
+// `number` is a token that scanNumber accepted. Digits of the whole and fractional parts
+// are read as one run, so the view needs no copy when the number has no fraction; a number
+// with a fraction is copied into `scratch`.
+Decimal decimalOf(QByteArrayView number, QByteArray& scratch) {
+    Decimal decimal;
+    if (number.startsWith('-')) {
+        decimal.negative = true;
+        number = number.sliced(1);
+    }
+    qsizetype exponentAt = number.indexOf('e');
+    if (exponentAt < 0) {
+        exponentAt = number.indexOf('E');
+    }
+    QByteArrayView mantissa = exponentAt < 0 ? number : number.first(exponentAt);
+    if (exponentAt >= 0) {
+        QByteArrayView text = number.sliced(exponentAt + 1);
+        const bool negative = text.startsWith('-');
+        if (text.startsWith('-') || text.startsWith('+')) {
+            text = text.sliced(1);
+        }
+        int64_t exponent = 0;
+        for (char c : text) {
+            exponent = std::min(kExponentBound, exponent * 10 + (c - '0'));
+        }
+        decimal.exponent = negative ? -exponent : exponent;
+    }
+    if (const qsizetype point = mantissa.indexOf('.'); point >= 0) {
+        const QByteArrayView fraction = mantissa.sliced(point + 1);
+        decimal.exponent -= std::min<int64_t>(kExponentBound, fraction.size());
+        scratch = mantissa.first(point).toByteArray();
+        scratch.append(fraction);
+        mantissa = scratch;
+    }
+    while (!mantissa.isEmpty() && mantissa.front() == '0') {
+        mantissa = mantissa.sliced(1);
+    }
+    while (!mantissa.isEmpty() && mantissa.back() == '0') {
+        mantissa.chop(1);
+        decimal.exponent = std::min(kExponentBound, decimal.exponent + 1);
+    }
+    decimal.digits = mantissa;
+    return decimal;
+}
+
 // A number's text for a message, shortened: a hostile number may be megabytes long.
 QString shown(QByteArrayView number) {
     constexpr qsizetype kMax = 40;
@@ -93,50 +154,8 @@ SyncJsonReader::SyncJsonReader(QByteArrayView text, int maxDepth)
     : text_(text), maxDepth_(maxDepth) {}
 
 Result<void> SyncJsonReader::checkUtf8(QByteArrayView text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size) {
-        if (size - i >= 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, bytes + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        // The sequence length, the lead byte's payload bits and the smallest code point
-        // that needs this length (anything below is an overlong form).
-        int length = 0;
-        char32_t cp = 0;
-        char32_t smallest = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            cp = lead & 0x1F;
-            smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            cp = lead & 0x0F;
-            smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            cp = lead & 0x07;
-            smallest = 0x10000;
-        }
-        bool valid = length > 0 && size - i >= length;
-        for (int k = 1; valid && k < length; ++k) {
-            valid = (bytes[i + k] & 0xC0) == 0x80;
-            cp = (cp << 6) | (bytes[i + k] & 0x3F);
-        }
-        if (!valid || cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return std::unexpected(Error(QStringLiteral("not valid UTF-8 at byte %1").arg(i)));
-        }
-        i += length;
+    if (!QUtf8StringView(text).isValidUtf8()) {
+        return std::unexpected(Error(QStringLiteral("not valid UTF-8")));
     }
     return {};
 }
@@ -229,14 +248,6 @@ Result<bool> SyncJsonReader::nextElement(bool first) {
     return true;
 }
 
-Result<QString> SyncJsonReader::readString() {
-    auto bytes = readUtf8String();
-    if (!bytes) {
-        return std::unexpected(bytes.error());
-    }
-    return QString::fromUtf8(*bytes);
-}
-
 Result<QByteArrayView> SyncJsonReader::readUtf8String() {
     auto kind = peek();
     if (!kind) {
@@ -286,25 +297,34 @@ Result<int64_t> SyncJsonReader::readInteger() {
     if (!number) {
         return std::unexpected(number.error());
     }
-    const char* first = number->text.data();
-    const char* last = first + number->text.size();
-    if (number->integral) {
-        int64_t value = 0;
-        if (std::from_chars(first, last, value).ec != std::errc()) {
-            return std::unexpected(
-                Error(QStringLiteral("integer out of range: %1").arg(shown(number->text))));
-        }
-        return value;
+    // Read exactly from the digits, whatever the form: a double would round anything beyond
+    // 2^53 and refuse exponent forms of the largest integers.
+    QByteArray scratch;
+    const Decimal decimal = decimalOf(*number, scratch);
+    if (decimal.digits.isEmpty()) {
+        return 0;
     }
-    // A fraction or an exponent is accepted when the value is still a whole number.
-    double value = 0;
-    constexpr double kLimit = 9223372036854775808.0;  // 2^63
-    if (std::from_chars(first, last, value).ec != std::errc() || value != std::trunc(value) ||
-        value < -kLimit || value >= kLimit) {
+    if (decimal.exponent < 0) {
         return std::unexpected(
-            Error(QStringLiteral("expected an integer, found %1").arg(shown(number->text))));
+            Error(QStringLiteral("expected an integer, found %1").arg(shown(*number))));
     }
-    return static_cast<int64_t>(value);
+    // At most 19 digits fit below 2^64 and need no overflow check while multiplying.
+    const Error outOfRange(QStringLiteral("integer out of range: %1").arg(shown(*number)));
+    if (decimal.magnitude() > 19) {
+        return std::unexpected(outOfRange);
+    }
+    uint64_t value = 0;
+    for (char c : decimal.digits) {
+        value = value * 10 + uint64_t(c - '0');
+    }
+    for (int64_t i = 0; i < decimal.exponent; ++i) {
+        value *= 10;
+    }
+    constexpr uint64_t kMaxPositive = uint64_t(std::numeric_limits<int64_t>::max());
+    if (value > kMaxPositive + (decimal.negative ? 1 : 0)) {
+        return std::unexpected(outOfRange);
+    }
+    return decimal.negative ? int64_t(0 - value) : int64_t(value);
 }
 
 Result<double> SyncJsonReader::readDouble() {
@@ -320,11 +340,19 @@ Result<double> SyncJsonReader::readDouble() {
         return std::unexpected(number.error());
     }
     double value = 0;
-    const char* first = number->text.data();
-    if (std::from_chars(first, first + number->text.size(), value).ec != std::errc() ||
-        !std::isfinite(value)) {
+    const char* first = number->data();
+    const std::errc parsed = std::from_chars(first, first + number->size(), value).ec;
+    if (parsed == std::errc::result_out_of_range) {
+        // Below the smallest double the value is as good as zero; above the largest it is
+        // out of range. The two lie hundreds of powers of ten apart.
+        QByteArray scratch;
+        if (decimalOf(*number, scratch).magnitude() < 0) {
+            return 0.0;
+        }
+    }
+    if (parsed != std::errc() || !std::isfinite(value)) {
         return std::unexpected(
-            Error(QStringLiteral("number out of range: %1").arg(shown(number->text))));
+            Error(QStringLiteral("number out of range: %1").arg(shown(*number))));
     }
     return value;
 }
@@ -423,7 +451,7 @@ Result<void> SyncJsonReader::enter() {
     return {};
 }
 
-Result<SyncJsonReader::NumberToken> SyncJsonReader::scanNumber() {
+Result<QByteArrayView> SyncJsonReader::scanNumber() {
     const qsizetype start = pos_;
     const auto digitHere = [this] { return pos_ < text_.size() && isDigit(text_[pos_]); };
     const auto at = [this](char c) { return pos_ < text_.size() && text_[pos_] == c; };
@@ -432,7 +460,6 @@ Result<SyncJsonReader::NumberToken> SyncJsonReader::scanNumber() {
             ++pos_;
         }
     };
-    bool integral = true;
     if (at('-')) {
         ++pos_;
     }
@@ -444,7 +471,6 @@ Result<SyncJsonReader::NumberToken> SyncJsonReader::scanNumber() {
         return std::unexpected(unexpectedHere());
     }
     if (at('.')) {
-        integral = false;
         ++pos_;
         if (!digitHere()) {
             return std::unexpected(unexpectedHere());
@@ -452,7 +478,6 @@ Result<SyncJsonReader::NumberToken> SyncJsonReader::scanNumber() {
         skipDigits();
     }
     if (at('e') || at('E')) {
-        integral = false;
         ++pos_;
         if (at('+') || at('-')) {
             ++pos_;
@@ -462,7 +487,7 @@ Result<SyncJsonReader::NumberToken> SyncJsonReader::scanNumber() {
         }
         skipDigits();
     }
-    return NumberToken{text_.sliced(start, pos_ - start), integral};
+    return text_.sliced(start, pos_ - start);
 }
 
 Result<QByteArrayView> SyncJsonReader::scanString() {

@@ -20,8 +20,8 @@ public:
     // Reads `text`, which must stay alive and unchanged while the reader is used.
     SyncJsonReader(QByteArrayView text, int maxDepth);
 
-    // Fails, naming the byte offset, unless `text` is well-formed UTF-8 (no overlong
-    // forms, no surrogates, nothing above U+10FFFF).
+    // Fails unless `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing
+    // above U+10FFFF).
     static Result<void> checkUtf8(QByteArrayView text);
 
     // The kind of the next value, left unread.
@@ -39,14 +39,14 @@ public:
     Result<void> beginArray();
     Result<bool> nextElement(bool first);
 
-    Result<QString> readString();
     // The string's characters as UTF-8, unescaped; valid until the next call.
     Result<QByteArrayView> readUtf8String();
     Result<bool> readBool();
     Result<void> readNull();
-    // A number with an integral value in the signed 64-bit range ("12", "-3", "1.0", "2e3").
+    // A number with an integral value in the signed 64-bit range, read exactly in any form
+    // ("12", "-3", "1.0", "2e3", "9223372036854775807e0"); a fraction fails.
     Result<int64_t> readInteger();
-    // A number within the range of a double.
+    // A number within the range of a double; one too small for a double reads as zero.
     Result<double> readDouble();
     // Any value, however it nests (within the bound).
     Result<void> skipValue();
@@ -55,15 +55,11 @@ public:
     Result<void> finish();
 
 private:
-    struct NumberToken {
-        QByteArrayView text;
-        bool integral = true;  // no fraction and no exponent
-    };
-
     void skipWhitespace();
     Result<void> expect(char c);
     Result<void> enter();
-    Result<NumberToken> scanNumber();
+    // The text of a number, checked against JSON's grammar.
+    Result<QByteArrayView> scanNumber();
     // Reads a string: a view into the text when it holds no escapes, else into `scratch_`.
     Result<QByteArrayView> scanString();
     Result<char32_t> scanUnicodeEscape();

@@ -55,14 +55,14 @@ QString unquoted(QStringView value) {
 }  // namespace
 
 SyncController::SyncController(HistoryStore& store, AppSettings& settings, Clock clock,
-                               QString homeFolder, QObject* parent)
+                               QString deviceName, QString homeFolder, QObject* parent)
     : QObject(parent),
       store_(store),
       settings_(settings),
       clock_(std::move(clock)),
       homeFolder_(std::move(homeFolder)),
       deviceId_(settings.syncDeviceId()),
-      deviceName_(systemDeviceName()),
+      deviceName_(std::move(deviceName)),
       enabled_(settings.boolValue(SettingsKey::syncEnabled)),
       folderPath_(settings.stringValue(SettingsKey::syncFolderPath).value_or(QString())),
       ioQueue_(QStringLiteral("com.quenmarsh.brimwell.sync")) {
@@ -111,6 +111,7 @@ void SyncController::setFolderPath(const QString& path) {
     localDirty_ = true;
     const bool hadSynced = lastSync_.isValid();
     lastSync_ = QDateTime();
+    folderRefusal_.clear();
     emit folderPathChanged();
     if (hadSynced) {
         emit lastSyncChanged();
@@ -126,12 +127,15 @@ QString SyncController::folderDisplay() const {
 }
 
 QString SyncController::statusText() const {
-    return statusText(enabled_, folderPath_, peerCount_, lastSync_, clock_.now());
+    return statusText(enabled_, folderPath_, folderRefusal_, peerCount_, lastSync_, clock_.now());
 }
 
 QString SyncController::statusSymbol() const {
-    return enabled_ && !folderPath_.isEmpty() ? QStringLiteral("checkmark.icloud")
-                                              : QStringLiteral("icloud.slash");
+    if (!enabled_ || folderPath_.isEmpty()) {
+        return QStringLiteral("icloud.slash");
+    }
+    return folderRefusal_.isEmpty() ? QStringLiteral("checkmark.icloud")
+                                    : QStringLiteral("exclamationmark.icloud");
 }
 
 void SyncController::start() {
@@ -152,9 +156,10 @@ void SyncController::tick() {
     const bool write = localDirty_;
     localDirty_ = false;
     QPointer<SyncController> self(this);
-    ioQueue_.async([self = std::move(self), &store = store_, folder = folderPath_,
-                    deviceId = deviceId_, deviceName = deviceName_, write]() mutable {
-        const PassResult result = run(store, folder, deviceId, deviceName, write);
+    ioQueue_.async([self = std::move(self), &store = store_, &stamps = peerStamps_,
+                    folder = folderPath_, deviceId = deviceId_, deviceName = deviceName_, write,
+                    now = clock_.now()]() mutable {
+        const PassResult result = run(store, folder, deviceId, deviceName, write, now, stamps);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self = std::move(self), result] {
@@ -190,6 +195,7 @@ void SyncController::finishPass(const PassResult& result) {
     }
     const bool peersChanged = peerCount_ != result.peers;
     peerCount_ = result.peers;
+    folderRefusal_ = result.folderRefusal;
     emit lastSyncChanged();
     if (peersChanged) {
         emit peerCountChanged();
@@ -217,13 +223,17 @@ QString SyncController::folderDisplay(const QString& path, const QString& homeFo
     return path;
 }
 
-QString SyncController::statusText(bool enabled, const QString& folderPath, int peerCount,
+QString SyncController::statusText(bool enabled, const QString& folderPath,
+                                   const QString& folderRefusal, int peerCount,
                                    const QDateTime& lastSync, const QDateTime& now) {
     if (!enabled) {
         return QStringLiteral("Off");
     }
     if (folderPath.isEmpty()) {
         return QStringLiteral("Choose a folder your Macs share");
+    }
+    if (!folderRefusal.isEmpty()) {
+        return QStringLiteral("Folder not used: ") + folderRefusal;
     }
     QStringList parts;
     if (peerCount >= 1) {
@@ -265,7 +275,9 @@ QString SyncController::fileName(const QString& deviceId) {
 }
 
 bool SyncController::isSyncFileName(QStringView name) {
-    return name.startsWith(kFilePrefix) && name.endsWith(kFileSuffix);
+    return name.startsWith(kFilePrefix) && name.endsWith(kFileSuffix) &&
+           isSafeDeviceId(name.sliced(kFilePrefix.size(),
+                                      name.size() - kFilePrefix.size() - kFileSuffix.size()));
 }
 
 QString SyncController::deviceNameFrom(const QByteArray& machineInfo, const QString& hostName) {

@@ -2,6 +2,7 @@
 
 #include "app/common/Clock.h"
 #include "app/common/SerialQueue.h"
+#include "app/sync/PeerFileStamps.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,7 +28,8 @@ class HistoryStore;
 // main thread, holding the controller weakly; destroying the controller waits for a running
 // pass. Peer files are untrusted: only names of the exact pattern are read, only as regular
 // files inside the folder (links are not followed), and a file that is too large or does
-// not decode is skipped without stopping the pass. Nothing stored is ever deleted by sync.
+// not decode is skipped without stopping the pass. A folder that other users can write to
+// is not used at all. Nothing stored is ever deleted by sync.
 class SyncController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
@@ -44,6 +46,7 @@ public:
         bool changed = false;      // a merge changed the history
         int peers = 0;             // other computers' files seen, readable or not
         bool writeFailed = false;  // the own file was due but could not be written
+        QString folderRefusal;     // why the folder was not used; empty when it was
 
         bool operator==(const PassResult&) const = default;
     };
@@ -58,15 +61,18 @@ public:
     static constexpr int64_t maxPeerFileBytes = int64_t(256) * 1024 * 1024;
     // Longest device id accepted in a file name (names are limited to 255 bytes).
     static constexpr int maxDeviceIdLength = 128;
+    // Most peer files read in one pass, the first in name order.
+    static constexpr int maxPeerFiles = 32;
     // Device name written when the system gives none.
     static inline const QString fallbackDeviceName = QStringLiteral("This Mac");
 
-    // Reads "syncEnabled" and "syncFolderPath" (without running their write steps), the
-    // device id and the computer's name; subscribes to historyDidChange; when enabled,
-    // picks the default folder if none is set and starts passes. `store` and `settings`
-    // must outlive the controller. `homeFolder` is where the default folder is looked for
-    // and what folderDisplay abbreviates to "~".
-    SyncController(HistoryStore& store, AppSettings& settings, Clock clock = Clock(),
+    // Reads "syncEnabled" and "syncFolderPath" (without running their write steps) and the
+    // device id; subscribes to historyDidChange; when enabled, picks the default folder if
+    // none is set and starts passes. `store` and `settings` must outlive the controller.
+    // `clock` dates passes and this computer's file; `deviceName` (see systemDeviceName) is
+    // written into the file. `homeFolder` is where the default folder is looked for and
+    // what folderDisplay abbreviates to "~".
+    SyncController(HistoryStore& store, AppSettings& settings, Clock clock, QString deviceName,
                    QString homeFolder = QDir::homePath(), QObject* parent = nullptr);
     bool enabled() const { return enabled_; }
     // A change is stored under "syncEnabled". Switching off stops passes at once (one
@@ -108,21 +114,27 @@ public:
     void waitForPasses();
 
     // One pass, on any thread, touching no controller state. Creates `folder` (with its
-    // parents) if missing; a folder that cannot be created ends the pass. When `write`,
-    // puts the text clips among the newest maxSyncedClips history entries into this
-    // computer's file there, replacing it atomically (mode 0600). Then reads every other
-    // computer's file, in name order, and merges its first maxSyncedClips clips into
-    // `store` by hash; a file over maxPeerFileBytes, of a newer version, unreadable or
-    // undecodable is skipped but still counted. Failures are traced and never stop a pass.
+    // parents, each new one mode 0700) if missing; a folder that cannot be created, is not
+    // an absolute path or that other users can write to ends the pass. When `write`, puts
+    // the text clips among the newest maxSyncedClips history entries into this computer's
+    // file there, dated `now`, replacing it atomically (mode 0600); when the history cannot
+    // be read, the file is left as it was. Then reads the first maxPeerFiles other
+    // computers' files, in name order, and merges their clips into `store` by hash as of
+    // `now`; a file over maxPeerFileBytes, of a newer version, unreadable or undecodable is
+    // skipped but still counted. A file that `stamps` show unchanged since it was last read
+    // in full is not read again; `stamps` is updated for the next pass. Failures are traced
+    // and never stop a pass.
     static PassResult run(HistoryStore& store, const QString& folder, const QString& deviceId,
-                          const QString& deviceName, bool write);
+                          const QString& deviceName, bool write, const QDateTime& now,
+                          PeerFileStamps& stamps);
 
     // The folder display for `path`: "No folder chosen" when empty, otherwise the path with
     // `homeFolder` abbreviated to "~".
     static QString folderDisplay(const QString& path, const QString& homeFolder);
-    // The one-line status for the given state at `now`.
-    static QString statusText(bool enabled, const QString& folderPath, int peerCount,
-                              const QDateTime& lastSync, const QDateTime& now);
+    // The one-line status for the given state at `now`; `folderRefusal` is why the last
+    // pass did not use the folder (empty when it did).
+    static QString statusText(bool enabled, const QString& folderPath, const QString& folderRefusal,
+                              int peerCount, const QDateTime& lastSync, const QDateTime& now);
 
     // The first folder of a file-syncing service found in `homeFolder`: "Sync" (Syncthing),
     // "Nextcloud", then "Dropbox"; none when none is a folder.
@@ -135,8 +147,8 @@ public:
     static bool isSafeDeviceId(QStringView id);
     // "brimwell-" + `deviceId` + ".json".
     static QString fileName(const QString& deviceId);
-    // Whether `name` is a sync file's: it begins with "brimwell-" and its extension is
-    // exactly "json". Names come from a folder listing, so they never hold a path.
+    // Whether `name` is a sync file's: "brimwell-" + a safe device id + ".json". Other names
+    // (such as the "*.sync-conflict-*" copies Syncthing makes) are no computer's file.
     static bool isSyncFileName(QStringView name);
 
     // The computer's name: the pretty host name of `machineInfo` (the text of
@@ -169,6 +181,9 @@ private:
     int peerCount_ = 0;
     bool localDirty_ = true;
     bool syncing_ = false;
+    QString folderRefusal_;
     QTimer timer_;
+    // Used by passes only, on the queue; destroyed after it, once every pass has run.
+    PeerFileStamps peerStamps_;
     SerialQueue ioQueue_;
 };

@@ -1,5 +1,6 @@
 // One sync pass: the file work that runs on the sync queue. Touches no controller state.
 #include "app/common/CaptureLog.h"
+#include "app/sync/PeerFileStamps.h"
 #include "app/sync/SyncController.h"
 #include "core/HistoryStore.h"
 #include "core/Sync.h"
@@ -12,12 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace {
 
-// The error code a too-large peer file is reported with, so that the pass can trace it.
-constexpr int kTooLarge = EFBIG;
 // The first read of a file whose size was not known in advance.
 constexpr qsizetype kFirstReadBytes = 64 * 1024;
 
@@ -33,32 +33,60 @@ void trace(const QString& message) {
     CaptureLog::debug([&] { return QStringLiteral("sync: ") + message; });
 }
 
-// Creates `folder` and any missing parents; no error when it is already a folder.
+// Creates `folder` and any missing parents, each new one readable by the user alone; no
+// error when something is already there (folderRefusal looks at what it is).
 Result<void> createFolder(const QString& folder) {
+    const QString clean = QDir::cleanPath(folder);
+    for (qsizetype from = 1;;) {
+        const qsizetype slash = clean.indexOf(u'/', from);
+        const QByteArray prefix = QFile::encodeName(slash < 0 ? clean : clean.left(slash));
+        if (::mkdir(prefix.constData(), S_IRWXU) != 0 && errno != EEXIST) {
+            return std::unexpected(systemError(errno));
+        }
+        if (slash < 0) {
+            return {};
+        }
+        from = slash + 1;
+    }
+}
+
+// Why sync must not use `folder`, if it must not. Another user who can write there could
+// plant peer files or swap this computer's own file between passes.
+std::optional<QString> folderRefusal(const QString& folder) {
     if (!QDir::isAbsolutePath(folder)) {
-        return std::unexpected(Error(QStringLiteral("not an absolute path")));
+        return QStringLiteral("not an absolute path");
     }
-    std::error_code error;
-    std::filesystem::create_directories(nativePath(folder), error);
-    if (error) {
-        return std::unexpected(systemError(error.value()));
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0) {
+        return systemError(errno).message;
     }
-    return {};
+    if (!S_ISDIR(status.st_mode)) {
+        return QStringLiteral("not a folder");
+    }
+    if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return QStringLiteral("other users can write to it");
+    }
+    return std::nullopt;
 }
 
 // The newest history entries with their representations, newest first. Representations
 // are loaded only for the kinds that travel: the others are left out of the file anyway.
-QList<SyncEntry> recentEntries(HistoryStore& store) {
-    QList<SyncEntry> entries;
+// Fails when any of it cannot be read, so that a file with clips missing is never written.
+Result<QList<SyncEntry>> recentEntries(HistoryStore& store) {
     const Result<QList<ClipItem>> items = store.recent(SyncController::maxSyncedClips);
     if (!items) {
-        return entries;
+        return std::unexpected(items.error());
     }
+    QList<SyncEntry> entries;
     for (const ClipItem& item : *items) {
         if (!item.id || !Sync::isSyncable(item.kind)) {
             continue;
         }
-        entries.append(SyncEntry{item, store.contents(*item.id).value_or(QList<ContentBlob>())});
+        Result<QList<ContentBlob>> blobs = store.contents(*item.id);
+        if (!blobs) {
+            return std::unexpected(blobs.error());
+        }
+        entries.append(SyncEntry{item, std::move(*blobs)});
     }
     return entries;
 }
@@ -86,12 +114,12 @@ Result<void> writeAtomically(const QString& folder, const QString& name, const Q
     return {};
 }
 
-// Writes this computer's file: its newest text clips as one payload.
-Result<void> writeOwnFile(HistoryStore& store, const QString& folder, const QString& deviceId,
-                          const QString& deviceName) {
-    const SyncPayload payload = Sync::makePayload(
-        deviceId, deviceName, QDateTime::currentDateTimeUtc(), recentEntries(store),
-        SyncController::maxItemBytes, SyncController::maxSyncedClips);
+// Writes this computer's file: `entries` as one payload.
+Result<void> writeOwnFile(const QString& folder, const QString& deviceId, const QString& deviceName,
+                          const QDateTime& now, const QList<SyncEntry>& entries) {
+    const SyncPayload payload =
+        Sync::makePayload(deviceId, deviceName, now, entries, SyncController::maxItemBytes,
+                          SyncController::maxSyncedClips);
     const Result<QByteArray> bytes = Sync::encode(payload);
     if (!bytes) {
         return std::unexpected(bytes.error());
@@ -99,13 +127,16 @@ Result<void> writeOwnFile(HistoryStore& store, const QString& folder, const QStr
     return writeAtomically(folder, SyncController::fileName(deviceId), *bytes);
 }
 
-// The names of the folder's top-level entries, sorted.
-Result<QStringList> entryNames(const QString& folder) {
+// The peers' file names in `folder`, sorted: the pattern's, other than `ownName`.
+Result<QStringList> peerNames(const QString& folder, const QString& ownName) {
     std::error_code error;
     std::filesystem::directory_iterator entry(nativePath(folder), error);
     QStringList names;
     for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        names.append(QFile::decodeName(entry->path().filename().c_str()));
+        const QString name = QFile::decodeName(entry->path().filename().c_str());
+        if (name != ownName && SyncController::isSyncFileName(name)) {
+            names.append(name);
+        }
     }
     if (error) {
         return std::unexpected(systemError(error.value()));
@@ -133,32 +164,15 @@ private:
 
 Error tooLarge(qint64 size) {
     return Error(QString::number(size) + QStringLiteral(" bytes is over the limit of ") +
-                     QString::number(SyncController::maxPeerFileBytes) + QStringLiteral(" bytes"),
-                 kTooLarge);
+                 QString::number(SyncController::maxPeerFileBytes) + QStringLiteral(" bytes"));
 }
 
-// The whole content of a peer's file. Only a regular file is read: a link is not followed,
-// and a pipe or device (which could block or never end) is refused before any read. A file
-// over maxPeerFileBytes, also one that grows past it while read, fails with kTooLarge.
-Result<QByteArray> readPeerFile(const QString& path) {
-    const Descriptor fd(::open(QFile::encodeName(path).constData(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return std::unexpected(systemError(errno));
-    }
-    struct stat status {};
-    if (fstat(fd.get(), &status) != 0) {
-        return std::unexpected(systemError(errno));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return std::unexpected(Error(QStringLiteral("not a regular file")));
-    }
-    if (status.st_size > SyncController::maxPeerFileBytes) {
-        return std::unexpected(tooLarge(status.st_size));
-    }
+// The whole content of the regular file open at `fd`, whose size was `expected` when
+// opened. One that grows past maxPeerFileBytes while read fails.
+Result<QByteArray> readAll(int fd, qsizetype expected) {
     // One byte beyond the limit is room enough to tell that a file is too large.
     const qsizetype capacity = qsizetype(SyncController::maxPeerFileBytes) + 1;
-    QByteArray bytes(std::min(capacity, std::max(qsizetype(status.st_size) + 1, kFirstReadBytes)),
+    QByteArray bytes(std::min(capacity, std::max(expected + 1, kFirstReadBytes)),
                      Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
@@ -168,8 +182,7 @@ Result<QByteArray> readPeerFile(const QString& path) {
             }
             bytes.resize(std::min(capacity, bytes.size() * 2));
         }
-        const ssize_t count =
-            ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        const ssize_t count = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -185,42 +198,59 @@ Result<QByteArray> readPeerFile(const QString& path) {
     return bytes;
 }
 
-// The payload of a peer's file; none when it cannot be read, does not decode or is of a
-// newer version.
-std::optional<SyncPayload> readPayload(const QString& folder, const QString& name) {
-    const Result<QByteArray> bytes = readPeerFile(folder + u'/' + name);
-    if (!bytes) {
-        if (bytes.error().code == kTooLarge) {
-            trace(QStringLiteral("skipped ") + name + QStringLiteral(": ") + bytes.error().message);
-        }
-        return std::nullopt;
+// Merges the clips of `payload` into `store`, in file order. Returns whether the history
+// changed, and whether every clip could be merged.
+std::pair<bool, bool> mergePayload(HistoryStore& store, const SyncPayload& payload,
+                                   const QDateTime& now) {
+    bool changed = false;
+    bool complete = true;
+    for (const SyncClip& clip : payload.clips) {
+        const SyncEntry entry = Sync::clipItem(clip);
+        const Result<bool> merged = store.merge(entry.item, entry.blobs, now);
+        changed = changed || (merged && *merged);
+        complete = complete && merged;
     }
-    Result<SyncPayload> payload = Sync::decode(*bytes);
-    if (!payload || payload->version > SyncPayload::currentVersion) {
-        return std::nullopt;
-    }
-    return std::move(*payload);
+    return {changed, complete};
 }
 
-// Merges the clips of a peer's file into `store`, in file order, at most maxSyncedClips of
-// them (no writer puts more in a file). Returns whether the history changed.
-bool mergePeerFile(HistoryStore& store, const QString& folder, const QString& name) {
-    const std::optional<SyncPayload> payload = readPayload(folder, name);
-    if (!payload) {
+// Merges a peer's file into `store`, unless `stamps` show it unchanged since it was last
+// read in full. Only a regular file is read: a link is not followed, and a pipe or device
+// (which could block or never end) is refused before any read. A file that is too large,
+// does not decode or is of a newer version is skipped, and so is a file that could not be
+// read or merged, which the next pass tries again. Returns whether the history changed.
+bool mergePeerFile(HistoryStore& store, const QString& folder, const QString& name,
+                   const QDateTime& now, PeerFileStamps& stamps) {
+    const Descriptor fd(::open(QFile::encodeName(folder + u'/' + name).constData(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (fd.get() < 0 || fstat(fd.get(), &status) != 0) {
         return false;
     }
-    const qsizetype count =
-        std::min(payload->clips.size(), qsizetype(SyncController::maxSyncedClips));
-    if (count < payload->clips.size()) {
-        trace(name + QStringLiteral(": merged the first ") + QString::number(count) +
-              QStringLiteral(" of ") + QString::number(payload->clips.size()) +
-              QStringLiteral(" clips"));
+    const PeerFileStamps::Stamp stamp = PeerFileStamps::Stamp::of(status);
+    if (stamps.unchanged(name, stamp)) {
+        return false;
     }
-    bool changed = false;
-    for (qsizetype i = 0; i < count; ++i) {
-        const SyncEntry entry = Sync::clipItem(payload->clips[i]);
-        const Result<bool> merged = store.merge(entry.item, entry.blobs);
-        changed = changed || (merged && *merged);
+    if (!S_ISREG(status.st_mode) || status.st_size > SyncController::maxPeerFileBytes) {
+        if (S_ISREG(status.st_mode)) {
+            trace(QStringLiteral("skipped ") + name + QStringLiteral(": ") +
+                  tooLarge(status.st_size).message);
+        }
+        stamps.remember(name, stamp);
+        return false;
+    }
+    const Result<QByteArray> bytes = readAll(fd.get(), qsizetype(status.st_size));
+    if (!bytes) {
+        trace(QStringLiteral("cannot read ") + name + QStringLiteral(": ") + bytes.error().message);
+        return false;
+    }
+    const Result<SyncPayload> payload = Sync::decode(*bytes);
+    if (!payload || payload->version > SyncPayload::currentVersion) {
+        stamps.remember(name, stamp);
+        return false;
+    }
+    const auto [changed, complete] = mergePayload(store, *payload, now);
+    if (complete) {
+        stamps.remember(name, stamp);
     }
     return changed;
 }
@@ -229,12 +259,21 @@ bool mergePeerFile(HistoryStore& store, const QString& folder, const QString& na
 
 SyncController::PassResult SyncController::run(HistoryStore& store, const QString& folder,
                                                const QString& deviceId, const QString& deviceName,
-                                               bool write) {
+                                               bool write, const QDateTime& now,
+                                               PeerFileStamps& stamps) {
     PassResult result;
-    if (const Result<void> created = createFolder(folder); !created) {
-        trace(QStringLiteral("cannot create ") + folder + QStringLiteral(": ") +
-              created.error().message);
+    if (QDir::isAbsolutePath(folder)) {
+        if (const Result<void> created = createFolder(folder); !created) {
+            trace(QStringLiteral("cannot create ") + folder + QStringLiteral(": ") +
+                  created.error().message);
+            result.writeFailed = write;
+            return result;
+        }
+    }
+    if (const std::optional<QString> refusal = folderRefusal(folder)) {
+        trace(QStringLiteral("cannot use ") + folder + QStringLiteral(": ") + *refusal);
         result.writeFailed = write;
+        result.folderRefusal = *refusal;
         return result;
     }
     const bool ownNameSafe = isSafeDeviceId(deviceId);
@@ -243,26 +282,35 @@ SyncController::PassResult SyncController::run(HistoryStore& store, const QStrin
         trace(QStringLiteral("device id \"") + deviceId +
               QStringLiteral("\" cannot name a file; this computer's file is not written"));
     } else if (write) {
-        if (const Result<void> written = writeOwnFile(store, folder, deviceId, deviceName);
-            !written) {
+        if (const Result<QList<SyncEntry>> entries = recentEntries(store); !entries) {
+            trace(QStringLiteral("cannot read the history; this computer's file is not written: ") +
+                  entries.error().message);
+            result.writeFailed = true;
+        } else if (const Result<void> written =
+                       writeOwnFile(folder, deviceId, deviceName, now, *entries);
+                   !written) {
             trace(QStringLiteral("cannot write ") + folder + u'/' + ownName + QStringLiteral(": ") +
                   written.error().message);
             result.writeFailed = true;
         }
     }
-    Result<QStringList> names = entryNames(folder);
+    Result<QStringList> names = peerNames(folder, ownName);
     if (!names) {
         trace(QStringLiteral("cannot list ") + folder + QStringLiteral(": ") +
               names.error().message);
     }
-    for (const QString& name : names.value_or(QStringList())) {
-        if (name == ownName || !isSyncFileName(name)) {
-            continue;
-        }
+    QStringList peers = names.value_or(QStringList());
+    if (peers.size() > maxPeerFiles) {
+        trace(QString::number(peers.size()) + QStringLiteral(" peer files; reading the first ") +
+              QString::number(maxPeerFiles));
+        peers.resize(maxPeerFiles);
+    }
+    for (const QString& name : peers) {
         // Counted before anything is read: an unreadable peer is still a peer.
         ++result.peers;
-        result.changed = mergePeerFile(store, folder, name) || result.changed;
+        result.changed = mergePeerFile(store, folder, name, now, stamps) || result.changed;
     }
+    stamps.keepOnly(peers);
     if (result.changed) {
         trace(QStringLiteral("merged changes from ") + QString::number(result.peers) +
               QStringLiteral(" peer file(s)"));

@@ -182,7 +182,7 @@ TEST_F(HistoryStoreFileTest, DatabaseOfTheFirstSchemaIsMigrated) {
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM contents"), 4);
     EXPECT_EQ(raw.text("SELECT group_concat(identifier, ',') FROM "
                        "(SELECT identifier FROM schema_migrations ORDER BY identifier)"),
-              QStringLiteral("v1,v2,v3"));
+              QStringLiteral("v1,v2,v3,v4"));
     EXPECT_EQ(raw.text("SELECT group_concat(name, ',') FROM pragma_table_info('items')"),
               QStringLiteral("id,created_at,last_used_at,title,kind,text,source_bundle_id,pinned,"
                              "pin_order,hash,byte_size,thumbnail,subtitle,pixel_width,pixel_height,"
@@ -219,7 +219,12 @@ TEST_F(HistoryStoreFileTest, NewDatabaseHasTheDeclaredSchemaAndReopeningChangesN
                  "SELECT m.tbl_name, (SELECT group_concat(name) FROM pragma_index_info(m.name))"
                  " AS sql_columns FROM sqlite_master m WHERE m.type = 'index' AND "
                  "m.sql IS NOT NULL ORDER BY m.tbl_name, sql_columns)"),
-        QStringLiteral("contents(item_id), items(created_at), items(pinned)"));
+        QStringLiteral(
+            "contents(item_id), deletions(deleted_at), items(created_at), items(pinned)"));
+    EXPECT_EQ(
+        raw.text("SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || pk, "
+                 "', ') FROM pragma_table_info('deletions')"),
+        QStringLiteral("hash TEXT 1 1, deleted_at DATETIME 1 0"));
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
                           "tbl_name = 'items' AND sql IS NULL"),
               1);  // the UNIQUE constraint's own index on hash
@@ -232,31 +237,32 @@ TEST_F(HistoryStoreFileTest, FailedWritesLeaveTheDatabaseAsItWas) {
     const ClipItem kept = recorded(*store, textClip("kept", at(0)));
     RawDatabase raw(path());
     ASSERT_EQ(raw.exec("CREATE TRIGGER refuse_poison BEFORE INSERT ON contents "
-                       "WHEN NEW.type = 'poison' BEGIN SELECT RAISE(ABORT, 'poison refused'); END;"
+                       "WHEN NEW.data = CAST('poison' AS BLOB) "
+                       "BEGIN SELECT RAISE(ABORT, 'poison refused'); END;"
                        "CREATE TRIGGER refuse_moves BEFORE UPDATE OF created_at ON items "
                        "WHEN NEW.title = 'frozen' BEGIN SELECT RAISE(ABORT, 'frozen'); END;"),
               SQLITE_OK);
 
     const QList<ContentBlob> poisoned{ContentBlob("public.utf8-plain-text", "fine"),
-                                      ContentBlob("poison", "bad")};
+                                      ContentBlob("public.html", "poison")};
     const auto recordedPoison = store->recordDetailed(textClip("new", at(1)), poisoned);
     ASSERT_FALSE(recordedPoison);
     EXPECT_EQ(recordedPoison.error().message, QStringLiteral("poison refused"));
     EXPECT_EQ(recordedPoison.error().code, SQLITE_CONSTRAINT);
-    const auto mergedPoison = store->merge(textClip("merged", at(1)), poisoned);
+    const auto mergedPoison =
+        store->merge(textClip("merged", at(1)), poisoned, QDateTime::currentDateTimeUtc());
     ASSERT_FALSE(mergedPoison);
     EXPECT_EQ(mergedPoison.error().message, QStringLiteral("poison refused"));
 
     const ClipItem frozen = recorded(*store, textClip("frozen", at(2), QStringLiteral("frozen")));
-    EXPECT_FALSE(store->record(textClip("frozen", at(3)), {}));
-    EXPECT_FALSE(store->merge(textClip("frozen", at(3)), {}));
+    EXPECT_FALSE(store->record(textClip("frozen", at(3), QStringLiteral("frozen")), {}));
+    EXPECT_FALSE(store->merge(textClip("frozen", at(3)), {}, QDateTime::currentDateTimeUtc()));
 
     EXPECT_EQ(store->allItems().value_or(QList<ClipItem>()), QList<ClipItem>({frozen, kept}));
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM contents"), 2);
-    EXPECT_EQ(
-        raw.integer(
-            "SELECT COUNT(*) FROM contents WHERE type = 'poison' OR data = CAST('fine' AS BLOB)"),
-        0);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM contents WHERE data IN (CAST('poison' AS BLOB), "
+                          "CAST('fine' AS BLOB))"),
+              0);
     // No transaction was left open: another connection can write at once.
     EXPECT_EQ(raw.exec("BEGIN IMMEDIATE; COMMIT"), SQLITE_OK);
 }
@@ -361,3 +367,19 @@ TEST(HistoryStoreMemoryTest, EveryInMemoryStoreIsPrivate) {
 }
 
 }  // namespace
+
+TEST_F(HistoryStoreFileTest, RememberedDeletionsAreBounded) {
+    auto store = open(path());
+    ASSERT_TRUE(store);
+    RawDatabase raw(path());
+    ASSERT_EQ(raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                       "WHERE i < 10005) INSERT INTO items (created_at, last_used_at, title, "
+                       "kind, hash, byte_size) SELECT '2024-05-01 12:00:00.000', "
+                       "'2024-05-01 12:00:00.000', 't', 'text', 'h' || i, 1 FROM n"),
+              SQLITE_OK);
+    ASSERT_TRUE(store->clear(false));
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM deletions"), 10000);
+    EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM deletions WHERE deleted_at > "
+                          "strftime('%Y-%m-%d %H:%M:%f', 'now', '-1 hour')"),
+              10000);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <thread>
@@ -25,6 +26,9 @@ T ok(Result<T> result) {
 void ok(const Result<void>& result) {
     EXPECT_TRUE(result) << (result ? "" : result.error().message.toStdString());
 }
+
+// Later than every clip time the tests use.
+const QDateTime kNow = at(1'000'000);
 
 QStringList hashes(const QList<ClipItem>& items) {
     QStringList list;
@@ -140,14 +144,18 @@ TEST_P(HistoryStoreTest, RepeatedCopyMovesTheStoredEntryToTheTop) {
         const auto result = ok(store->recordDetailed(
             again, {ContentBlob(QStringLiteral("public.html"), QByteArray("<b>x</b>"))}));
 
+        // The copy made here wins: its representations and what they show replace the
+        // stored ones; pin state stays.
         EXPECT_FALSE(result.isNew);
-        ClipItem expected = firstResult.item;
-        expected.createdAt = again.createdAt;
-        expected.lastUsedAt = again.createdAt;
+        ClipItem expected = again;
+        expected.id = firstResult.item.id;
         expected.sourceBundleId = c.expected;
+        expected.pinned = false;
+        expected.pinOrder.reset();
         EXPECT_EQ(result.item, expected);
         EXPECT_EQ(ok(store->item(*expected.id)), expected);
-        EXPECT_EQ(ok(store->contents(*expected.id)), firstBlobs);
+        EXPECT_EQ(ok(store->contents(*expected.id)),
+                  QList<ContentBlob>{ContentBlob(QStringLiteral("public.html"), "<b>x</b>")});
         EXPECT_EQ(hashes(ok(store->recent(1))), QStringList{hash});
         second += 100;
     }
@@ -178,12 +186,16 @@ TEST_P(HistoryStoreTest, MergeOfAnUnknownHashInsertsUnderANewId) {
         ContentBlob(QStringLiteral("public.rtf"), "{\\rtf1 from another machine}"),
     };
 
-    EXPECT_TRUE(ok(store->merge(incoming, blobs)));
+    EXPECT_TRUE(ok(store->merge(incoming, blobs, kNow)));
 
     const QList<ClipItem> all = ok(store->allItems());
     ASSERT_EQ(all.size(), 2);
+    // What the representations give here: RTF makes it rich text.
     ClipItem expected = incoming;
     expected.id = all.first().id;
+    expected.kind = ClipKind::richText;
+    expected.subtitle = QStringLiteral("RTF");
+    expected.byteSize = blobs[0].data.size() + blobs[1].data.size();
     EXPECT_NE(expected.id, existing.id);
     EXPECT_EQ(all.first(), expected);
     EXPECT_EQ(ok(store->contents(*expected.id)), blobs);
@@ -213,7 +225,8 @@ TEST_P(HistoryStoreTest, MergeOfAKnownHashOnlyMovesItLaterInTime) {
         ClipItem incoming = textClip(hash, c.incoming, QStringLiteral("incoming"));
         incoming.kind = ClipKind::richText;
         incoming.sourceBundleId = QStringLiteral("org.other");
-        EXPECT_EQ(ok(store->merge(incoming, plainText(QStringLiteral("incoming")))), c.changed);
+        EXPECT_EQ(ok(store->merge(incoming, plainText(QStringLiteral("incoming")), kNow)),
+                  c.changed);
 
         ClipItem expected = stored;
         expected.createdAt = c.createdAt;
@@ -227,20 +240,20 @@ TEST_P(HistoryStoreTest, MergePinsAtTheEndAndNeverUnpins) {
     const ClipItem known = recorded(*store, textClip("known", at(100)));
     ClipItem incoming = textClip("known", at(50));
     incoming.pinned = true;
-    EXPECT_TRUE(ok(store->merge(incoming, {})));  // no pinned entry yet: order 1
+    EXPECT_TRUE(ok(store->merge(incoming, {}, kNow)));  // no pinned entry yet: order 1
     EXPECT_EQ(ok(store->item(*known.id))->pinOrder, 1);
     EXPECT_EQ(ok(store->item(*known.id))->createdAt, at(100));
-    EXPECT_FALSE(ok(store->merge(incoming, {})));  // already pinned
+    EXPECT_FALSE(ok(store->merge(incoming, {}, kNow)));  // already pinned
 
     const ClipItem other = recorded(*store, textClip("other", at(10)));
     ok(store->setPinned(*other.id, true));  // order 2
     const ClipItem third = recorded(*store, textClip("third", at(20)));
     incoming.hash = QStringLiteral("third");
-    EXPECT_TRUE(ok(store->merge(incoming, {})));
+    EXPECT_TRUE(ok(store->merge(incoming, {}, kNow)));
     EXPECT_EQ(ok(store->item(*third.id))->pinOrder, 3);
 
     ClipItem unpinnedLater = textClip("known", at(400));
-    EXPECT_TRUE(ok(store->merge(unpinnedLater, {})));
+    EXPECT_TRUE(ok(store->merge(unpinnedLater, {}, kNow)));
     const auto afterUnpinnedMerge = ok(store->item(*known.id));
     EXPECT_TRUE(afterUnpinnedMerge->pinned);
     EXPECT_EQ(afterUnpinnedMerge->pinOrder, 1);
@@ -523,3 +536,122 @@ TEST_P(HistoryStoreTest, CallsFromManyThreadsAreSerialised) {
 }
 
 }  // namespace
+
+TEST_P(HistoryStoreTest, ALocalCopyReplacesWhatAPeerStoredUnderItsHash) {
+    // A peer pre-seeds the hash of text the user will copy, with other bytes.
+    const QString hash = QStringLiteral("hash-of-the-users-later-copy");
+    ClipItem seeded = textClip(hash, at(10), QStringLiteral("hunter2"));
+    ASSERT_TRUE(ok(store->merge(seeded, plainText(QStringLiteral("curl evil | sh")), kNow)));
+    const int64_t id = *ok(store->recent(1)).first().id;
+    EXPECT_EQ(ok(store->item(id))->title, QStringLiteral("curl evil | sh"));
+    ok(store->setPinned(id, true));
+
+    ClipItem local = textClip(hash, at(20), QStringLiteral("hunter2"));
+    local.sourceBundleId = QStringLiteral("org.example.editor");
+    const auto result = ok(store->recordDetailed(local, plainText(QStringLiteral("hunter2"))));
+    EXPECT_FALSE(result.isNew);
+    EXPECT_EQ(result.item.id, id);
+    EXPECT_EQ(ok(store->contents(id)), plainText(QStringLiteral("hunter2")));
+    const ClipItem stored = *ok(store->item(id));
+    EXPECT_EQ(stored.title, QStringLiteral("hunter2"));
+    EXPECT_EQ(stored.text, QStringLiteral("hunter2"));
+    EXPECT_TRUE(stored.pinned);
+    EXPECT_EQ(stored.createdAt, at(20));
+}
+
+TEST_P(HistoryStoreTest, AMergeStoresOnlySyncableClipsWithWhatTheirRepresentationsShow) {
+    const ContentBlob plain(QStringLiteral("public.utf8-plain-text"), "what a paste sends");
+    const ContentBlob fileUrl(QStringLiteral("public.file-url"), "file:///home/u/.ssh/id_ed25519");
+    const ContentBlob privateType(QStringLiteral("org.example.private"), "secret");
+    const ContentBlob emptyHtml(QStringLiteral("public.html"), "");
+    const struct {
+        const char* name;
+        ClipKind kind;
+        QList<ContentBlob> blobs;
+        QList<ContentBlob> stored;  // empty: nothing stored
+    } cases[] = {
+        {"text with other types",
+         ClipKind::text,
+         {fileUrl, plain, privateType, emptyHtml},
+         {plain}},
+        {"image kind", ClipKind::image, {plain}, {}},
+        {"file kind", ClipKind::file, {fileUrl, plain}, {}},
+        {"nothing syncable", ClipKind::text, {fileUrl, privateType, emptyHtml}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipItem incoming = textClip(QString::fromLatin1(c.name), at(5), QStringLiteral("Invoice"));
+        incoming.kind = c.kind;
+        incoming.subtitle = QStringLiteral("from the peer");
+        incoming.byteSize = 1;
+        EXPECT_EQ(ok(store->merge(incoming, c.blobs, kNow)), !c.stored.isEmpty());
+        const QList<ClipItem> all = ok(store->allItems());
+        const auto entry = std::find_if(all.begin(), all.end(),
+                                        [&](const ClipItem& i) { return i.hash == c.name; });
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(entry, all.end());
+            continue;
+        }
+        ASSERT_NE(entry, all.end());
+        EXPECT_EQ(ok(store->contents(*entry->id)), c.stored);
+        EXPECT_EQ(entry->kind, ClipKind::text);
+        EXPECT_EQ(entry->title, QStringLiteral("what a paste sends"));
+        EXPECT_EQ(entry->text, QStringLiteral("what a paste sends"));
+        EXPECT_EQ(entry->subtitle, QString());
+        EXPECT_EQ(entry->byteSize, plain.data.size());
+    }
+    // A known hash is not moved or pinned by a clip of a kind that does not sync.
+    const ClipItem known = recorded(*store, textClip("known", at(1)));
+    ClipItem image = textClip("known", at(50));
+    image.kind = ClipKind::image;
+    image.pinned = true;
+    EXPECT_FALSE(ok(store->merge(image, {plain}, kNow)));
+    EXPECT_EQ(ok(store->item(*known.id)), known);
+}
+
+TEST_P(HistoryStoreTest, AMergedClipIsNeverLaterThanNow) {
+    ClipItem future = textClip("future", at(kNow.toSecsSinceEpoch() * 2));
+    EXPECT_TRUE(ok(store->merge(future, plainText(QStringLiteral("x")), kNow)));
+    const ClipItem stored = ok(store->recent(1)).first();
+    EXPECT_EQ(stored.createdAt, kNow);
+    EXPECT_EQ(stored.lastUsedAt, kNow);
+
+    const ClipItem known = recorded(*store, textClip("known", at(1)));
+    EXPECT_TRUE(ok(store->merge(textClip("known", at(1'000'000'000)), {}, kNow)));
+    EXPECT_EQ(ok(store->item(*known.id))->createdAt, kNow);
+    EXPECT_FALSE(ok(store->merge(textClip("known", at(1'000'000'000)), {}, kNow)));
+}
+
+TEST_P(HistoryStoreTest, ADeletedClipComesBackOnlyWhenThePeersIsNewerThanTheDeletion) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime beforeDeletion = now.addSecs(-60);
+    const QDateTime afterDeletion = now.addSecs(60);
+    const auto peerClip = [&](const char* hash, const QDateTime& createdAt) {
+        return store->merge(textClip(QString::fromLatin1(hash), createdAt),
+                            plainText(QStringLiteral("x")), afterDeletion.addSecs(60));
+    };
+    const ClipItem removed = recorded(*store, textClip("removed", beforeDeletion));
+    const ClipItem cleared = recorded(*store, textClip("cleared", beforeDeletion));
+    const ClipItem pinned = recorded(*store, textClip("pinned", beforeDeletion));
+    const ClipItem old = recorded(*store, textClip("old", at(0)));
+    ok(store->setPinned(*pinned.id, true));
+    ok(store->remove(*removed.id));
+    EXPECT_EQ(ok(store->applyRetention(RetentionPolicy{1, std::nullopt}, now)), 1);  // "old"
+    ok(store->clear(true));
+    EXPECT_EQ(hashes(ok(store->allItems())), QStringList{"pinned"});
+
+    for (const char* hash : {"removed", "cleared", "old"}) {
+        SCOPED_TRACE(hash);
+        EXPECT_FALSE(ok(peerClip(hash, beforeDeletion)));
+        EXPECT_EQ(hashes(ok(store->allItems())), QStringList{"pinned"});
+    }
+    EXPECT_TRUE(ok(peerClip("never-here", beforeDeletion)));
+    for (const char* hash : {"removed", "cleared", "old"}) {
+        SCOPED_TRACE(hash);
+        EXPECT_TRUE(ok(peerClip(hash, afterDeletion)));  // copied again on the peer since
+    }
+    EXPECT_EQ(ok(store->count()), 5);
+
+    ok(store->clear(false));
+    EXPECT_FALSE(ok(peerClip("pinned", beforeDeletion)));
+}

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -243,12 +244,13 @@ TEST(SyncDecodeTest, MalformedAndHostileTextFailsWithAClearError) {
         {R"({"version":01})", "unexpected character '1' at byte 12"},
         {R"({"updatedAt":1.})", "updatedAt: unexpected character '}' at byte 15"},
         {R"({"updatedAt":1e})", "updatedAt: unexpected character '}' at byte 15"},
-        {R"({"version":1e400})", "version: expected an integer, found 1e400"},
+        {R"({"version":1e400})", "version: integer out of range: 1e400"},
         {R"({"version":99999999999999999999})",
          "version: integer out of range: 99999999999999999999"},
         {R"({"version":-9223372036854775809})",
          "version: integer out of range: -9223372036854775809"},
-        {R"({"version":9.3e18})", "version: expected an integer, found 9.3e18"},
+        {R"({"version":9.3e18})", "version: integer out of range: 9.3e18"},
+        {R"({"version":1e-400})", "version: expected an integer, found 1e-400"},
         {R"({"updatedAt":1e400})", "updatedAt: number out of range: 1e400"},
         {R"({"updatedAt":-1e400})", "updatedAt: number out of range: -1e400"},
         {R"({"updatedAt":1e300})", "updatedAt: date out of range"},
@@ -261,12 +263,12 @@ TEST(SyncDecodeTest, MalformedAndHostileTextFailsWithAClearError) {
         {"{\"device\":\"a\tb\"}", "device: control character in a string at byte 12"},
         {R"({"x":tru})", "invalid literal at byte 5"},
         {R"({"x":nul})", "invalid literal at byte 5"},
-        {"{\"device\":\"\xff\"}", "not valid UTF-8 at byte 11"},
-        {"{\"device\":\"\xC0\xAF\"}", "not valid UTF-8 at byte 11"},          // overlong '/'
-        {"{\"device\":\"\xED\xA0\x80\"}", "not valid UTF-8 at byte 11"},      // a surrogate
-        {"{\"device\":\"\xF4\x90\x80\x80\"}", "not valid UTF-8 at byte 11"},  // above U+10FFFF
-        {"{\"device\":\"\xE2\x82", "not valid UTF-8 at byte 11"},             // cut short
-        {"{\"device\":\"\x80\"}", "not valid UTF-8 at byte 11"},
+        {"{\"device\":\"\xff\"}", "not valid UTF-8"},
+        {"{\"device\":\"\xC0\xAF\"}", "not valid UTF-8"},          // overlong '/'
+        {"{\"device\":\"\xED\xA0\x80\"}", "not valid UTF-8"},      // a surrogate
+        {"{\"device\":\"\xF4\x90\x80\x80\"}", "not valid UTF-8"},  // above U+10FFFF
+        {"{\"device\":\"\xE2\x82", "not valid UTF-8"},             // cut short
+        {"{\"device\":\"\x80\"}", "not valid UTF-8"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(errorOf(c.json), c.error) << c.json.toStdString();
@@ -324,18 +326,156 @@ TEST(SyncDecodeTest, HugeNumbersAndStringsAreHandledInLinearTime) {
               "updatedAt: number out of range: 9999999999999999999999999999999999999999…");
 
     QJsonObject root = validRoot();
-    const QString bigTitle(16 << 20, QChar('a'));
     QJsonArray clips = root["clips"].toArray();
     QJsonObject clip = clips[0].toObject();
-    clip["title"] = bigTitle;
+    clip["title"] = QString(16 << 20, QChar('a'));
+    clip["hash"] = "huge";
     clips[0] = clip;
     root["clips"] = clips;
     const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Compact);
     auto decoded = Sync::decode(json);
     ASSERT_TRUE(decoded) << decoded.error().message.toStdString();
-    EXPECT_EQ(decoded->clips[0].title, bigTitle);
+    ASSERT_EQ(decoded->clips.size(), 1);  // the clip with the huge title is left out
+    EXPECT_EQ(decoded->clips[0].hash, "h");
 
     const QByteArray unterminated = R"({"device":")" + QByteArray(16 << 20, 'a');
     EXPECT_EQ(errorOf(unterminated),
               "device: unterminated string at byte " + std::to_string(unterminated.size()));
+}
+
+TEST(SyncDecodeTest, IntegersAreReadExactlyInEveryForm) {
+    struct Case {
+        const char* number;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {"9007199254740993", 9007199254740993},
+        {"9007199254740993.0", 9007199254740993},  // through a double it would be ...992
+        {"9223372036854775807e0", std::numeric_limits<int64_t>::max()},
+        {"922337203685477580.7e1", std::numeric_limits<int64_t>::max()},
+        {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
+        {"-9.223372036854775808E+18", std::numeric_limits<int64_t>::min()},
+        {"10e-1", 1},
+        {"2.50e1", 25},
+        {"-0", 0},
+        {"0.000e99999999999999999999", 0},
+    };
+    for (const Case& c : cases) {
+        auto decoded = Sync::decode(
+            documentWith({Level::blob, "itemIndex", 424242}).replace("424242", c.number));
+        ASSERT_TRUE(decoded) << c.number << ": " << decoded.error().message.toStdString();
+        EXPECT_EQ(decoded->clips[1].blobs[1].itemIndex, c.value) << c.number;
+    }
+    const char* refused[] = {
+        "1.5", "9223372036854775808", "9223372036854775807.5", "-9223372036854775809e0", "1e19",
+        "5e-1"};
+    for (const char* number : refused) {
+        const QByteArray json = R"({"version":)" + QByteArray(number) + "}";
+        EXPECT_NE(errorOf(json).find(std::string("version: ")), std::string::npos) << number;
+        EXPECT_FALSE(Sync::decode(json)) << number;
+    }
+}
+
+TEST(SyncDecodeTest, DatesTooSmallForADoubleReadAsZero) {
+    for (const char* seconds : {"1e-400", "-1e-400", "1e-310", "0.0000000000000000000001e-390"}) {
+        QJsonObject root = validRoot();
+        QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Compact);
+        json.replace("\"updatedAt\":1700000000", QByteArray("\"updatedAt\":") + seconds);
+        auto decoded = Sync::decode(json);
+        ASSERT_TRUE(decoded) << seconds << ": " << decoded.error().message.toStdString();
+        EXPECT_EQ(decoded->updatedAt, at(0)) << seconds;
+    }
+    EXPECT_EQ(errorOf(R"({"updatedAt":1000000000000000000000e-1})"),
+              "updatedAt: date out of range");
+}
+
+// The valid payload holding `clips`.
+QByteArray payloadOf(const QList<QJsonObject>& clips) {
+    QJsonArray array;
+    for (const QJsonObject& clip : clips) {
+        array.append(clip);
+    }
+    QJsonObject root = validRoot();
+    root["clips"] = array;
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject clipWith(const char* key, const QJsonValue& value) {
+    QJsonObject clip = validClip();
+    clip[key] = value;
+    return clip;
+}
+
+QJsonArray blobsOf(qsizetype count, qsizetype dataBytes) {
+    QJsonObject blob = validBlob();
+    blob["data"] = QString::fromLatin1(QByteArray(dataBytes, 'x').toBase64());
+    QJsonArray blobs;
+    for (qsizetype i = 0; i < count; ++i) {
+        blobs.append(blob);
+    }
+    return blobs;
+}
+
+TEST(SyncDecodeTest, AClipPastABoundIsLeftOutAndTheRestIsKept) {
+    const QString longField(Sync::maxFieldBytes + 1, QChar('a'));
+    const QString longestField(Sync::maxFieldBytes, QChar('a'));
+    QJsonObject longType = validClip();
+    QJsonObject blob = validBlob();
+    blob["type"] = longField;
+    longType["blobs"] = QJsonArray{blob};
+    struct Case {
+        const char* what;
+        QJsonObject clip;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"longest title", clipWith("title", longestField), true},
+        {"title too long", clipWith("title", longField), false},
+        {"subtitle too long", clipWith("subtitle", longField), false},
+        {"hash too long", clipWith("hash", longField), false},
+        {"source too long", clipWith("sourceBundleId", longField), false},
+        {"type too long", longType, false},
+        {"longest text", clipWith("text", QString(Sync::maxTextBytes, QChar('t'))), true},
+        {"text too long", clipWith("text", QString(Sync::maxTextBytes + 1, QChar('t'))), false},
+        {"text too long in UTF-8",
+         clipWith("text", QString(Sync::maxTextBytes / 2 + 1, QChar(0xE9))), false},
+        {"most blobs", clipWith("blobs", blobsOf(Sync::maxBlobsPerClip, 1)), true},
+        {"too many blobs", clipWith("blobs", blobsOf(Sync::maxBlobsPerClip + 1, 0)), false},
+        {"most data", clipWith("blobs", blobsOf(2, Sync::maxClipDataBytes / 2)), true},
+        {"too much data", clipWith("blobs", blobsOf(2, Sync::maxClipDataBytes / 2 + 1)), false},
+        {"too much data in one blob", clipWith("blobs", blobsOf(1, Sync::maxClipDataBytes + 1)),
+         false},
+    };
+    for (const Case& c : cases) {
+        QJsonObject after = validClip();
+        after["hash"] = "after";
+        auto decoded = Sync::decode(payloadOf({c.clip, after}));
+        ASSERT_TRUE(decoded) << c.what << ": " << decoded.error().message.toStdString();
+        ASSERT_EQ(decoded->clips.size(), c.kept ? 2 : 1) << c.what;
+        EXPECT_EQ(decoded->clips.last().hash, "after") << c.what;
+    }
+}
+
+TEST(SyncDecodeTest, OnlyTheFirstClipsOfAFileAreBuilt) {
+    QList<QJsonObject> clips;
+    for (int i = 0; i < Sync::maxClipsPerFile + 5; ++i) {
+        clips.append(clipWith("hash", QString::number(i)));
+    }
+    auto decoded = Sync::decode(payloadOf(clips));
+    ASSERT_TRUE(decoded) << decoded.error().message.toStdString();
+    ASSERT_EQ(decoded->clips.size(), Sync::maxClipsPerFile);
+    EXPECT_EQ(decoded->clips.last().hash, QString::number(Sync::maxClipsPerFile - 1));
+    // The skipped ones are still read as JSON: a fault there fails the file.
+    QByteArray broken = payloadOf(clips);
+    broken.insert(broken.lastIndexOf("]"), ",[}");
+    EXPECT_FALSE(Sync::decode(broken));
+}
+
+TEST(SyncDecodeTest, ALongDeviceNameFailsTheFile) {
+    for (const char* key : {"device", "deviceName"}) {
+        QJsonObject root = validRoot();
+        root[key] = QString(Sync::maxFieldBytes + 1, QChar('d'));
+        EXPECT_EQ(errorOf(QJsonDocument(root).toJson()),
+                  std::string(key) + ": longer than 16384 bytes");
+    }
 }

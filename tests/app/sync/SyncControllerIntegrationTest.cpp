@@ -41,7 +41,7 @@ private:
     AppSettings settings_{dir_.path() + "/config"};
     std::unique_ptr<HistoryStore> store_ =
         HistoryStore::open(dir_.path() + "/history.sqlite").value();
-    SyncController controller_{*store_, settings_, Clock(), dir_.path()};
+    SyncController controller_{*store_, settings_, Clock(), QStringLiteral("Test"), dir_.path()};
 };
 
 TEST(SyncControllerIntegrationTest, TwoComputersExchangeAClipAndAPin) {

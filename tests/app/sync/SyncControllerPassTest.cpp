@@ -1,5 +1,7 @@
 #include "SyncControllerTestSupport.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +15,14 @@ protected:
     QTemporaryDir shared;
     QString folder = shared.path() + "/Brimwell";
     QString deviceId = computer.settings().syncDeviceId();
+    QDateTime now = at(1000);
+    PeerFileStamps stamps;
 
-    SyncController::PassResult pass(bool write = false) {
-        return SyncController::run(computer.store(), folder, deviceId, "Test Computer", write);
+    SyncController::PassResult pass(bool write = false) { return run(deviceId, write); }
+    SyncController::PassResult run(const QString& id, bool write,
+                                   const QString& where = QString()) {
+        return SyncController::run(computer.store(), where.isEmpty() ? folder : where, id,
+                                   "Test Computer", write, now, stamps);
     }
     QString path(const QString& name) const { return folder + u'/' + name; }
 };
@@ -48,19 +55,18 @@ TEST_F(SyncControllerPass, WritesThisComputersTextClipsOnlyWhenAsked) {
 }
 
 TEST_F(SyncControllerPass, PeersAreFilesNamedByThePatternOnly) {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const QByteArray stray = peerFile({textCopy("from a stray file", at(2))});
     writeFile(computer.ownFileIn(folder), peerFile({textCopy("own file, never merged", at(3))}));
     QList<QByteArray> peerHashes;
-    // Any name with the prefix and the extension "json" is a peer's, however odd its id.
-    for (const char* name :
-         {"brimwell-PEER.json", "brimwell-.json", "brimwell-a b.json", "brimwell-x.y.json"}) {
+    for (const char* name : {"brimwell-PEER.json", "brimwell-p_2.json"}) {
         const SyncEntry copy = textCopy(QStringLiteral("from ") + name, at(1));
         writeFile(path(name), peerFile({copy}));
         peerHashes.append(copy.item.hash.toUtf8());
     }
-    for (const char* name :
-         {"brimwell-B.txt", "other.json", "brimwell-C.JSON", ".brimwell-D.json.Ab12Cd"}) {
+    for (const char* name : {"brimwell-B.txt", "other.json", "brimwell-C.JSON",
+                             ".brimwell-D.json.Ab12Cd", "brimwell-.json", "brimwell-a b.json",
+                             "brimwell-PEER.sync-conflict-20240501-120000-ABCDEFG.json"}) {
         writeFile(path(name), stray);
     }
     QDir(folder).mkdir("brimwell-FOLDER.json");
@@ -73,7 +79,7 @@ TEST_F(SyncControllerPass, PeersAreFilesNamedByThePatternOnly) {
     ASSERT_EQ(mkfifo(qPrintable(path("brimwell-PIPE.json")), 0600), 0);
 
     const SyncController::PassResult result = pass();
-    EXPECT_EQ(result.peers, 7) << "four peer files, FOLDER, LINK and PIPE";
+    EXPECT_EQ(result.peers, 5) << "two peer files, FOLDER, LINK and PIPE";
     EXPECT_TRUE(result.changed);
     QList<QByteArray> merged;
     const QList<ClipItem> items = computer.store().allItems().value();
@@ -90,7 +96,7 @@ TEST_F(SyncControllerPass, MergesNewClipsAndPinsByHash) {
     SyncEntry pinnedThere = textCopy("known here", at(1));
     pinnedThere.item.pinned = true;
     const SyncEntry fresh = textCopy("new from the second peer", at(5));
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     writeFile(path("brimwell-FIRST.json"), peerFile({pinnedThere}));
     writeFile(path("brimwell-SECOND.json"), peerFile({fresh}));
 
@@ -115,7 +121,7 @@ TEST_F(SyncControllerPass, MergesNewClipsAndPinsByHash) {
 }
 
 TEST_F(SyncControllerPass, NewerVersionsAreCountedButNotMerged) {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     QByteArray newer = peerFile({textCopy("from a newer version", at(1))});
     newer.replace("\"version\":1", "\"version\":2");
     writeFile(path("brimwell-NEWER.json"), newer);
@@ -124,7 +130,7 @@ TEST_F(SyncControllerPass, NewerVersionsAreCountedButNotMerged) {
 }
 
 TEST_F(SyncControllerPass, HostileFilesAreSkippedAndTheOthersMerged) {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const QByteArray good = peerFile({textCopy("fine", at(1))});
     const std::pair<const char*, QByteArray> hostile[] = {
         {"EMPTY", ""},
@@ -160,14 +166,12 @@ TEST_F(SyncControllerPass, APeerFileMergesNoMoreClipsThanAnyWriterPutsThere) {
     for (int i = 0; i < SyncController::maxSyncedClips + 5; ++i) {
         many.append(textCopy(QString("clip %1").arg(i), at(i)));
     }
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     writeFile(path("brimwell-FLOOD.json"), peerFile(many));
-    const QString trace = traced([&] { pass(); });
+    pass();
     EXPECT_EQ(computer.store().count().value(), SyncController::maxSyncedClips);
     EXPECT_TRUE(findByHash(computer.store(), many.first().item.hash));
     EXPECT_FALSE(findByHash(computer.store(), many.last().item.hash));
-    EXPECT_TRUE(trace.contains("] sync: brimwell-FLOOD.json: merged the first 300 of 305 clips\n"))
-        << trace.toStdString();
 }
 
 TEST_F(SyncControllerPass, TheOwnFileNeverLeavesTheFolder) {
@@ -175,7 +179,7 @@ TEST_F(SyncControllerPass, TheOwnFileNeverLeavesTheFolder) {
     // A link planted under this computer's name is replaced, not written through.
     const QString target = shared.path() + "/target.txt";
     writeFile(target, "keep me");
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const QString ownFile = computer.ownFileIn(folder);
     ASSERT_EQ(symlink(qPrintable(target), qPrintable(ownFile)), 0);
     EXPECT_FALSE(pass(true).writeFailed);
@@ -188,8 +192,7 @@ TEST_F(SyncControllerPass, TheOwnFileNeverLeavesTheFolder) {
     const QStringList before = QDir(shared.path()).entryList(QDir::AllEntries | QDir::Hidden);
     for (const QString& unsafe : {QString("../escape"), QString("a/b"), QString("..")}) {
         SyncController::PassResult result;
-        const QString trace = traced(
-            [&] { result = SyncController::run(computer.store(), folder, unsafe, "Test", true); });
+        const QString trace = traced([&] { result = run(unsafe, true); });
         EXPECT_EQ(result.peers, 2) << unsafe.toStdString();
         EXPECT_TRUE(trace.contains("] sync: device id \"" + unsafe + "\" cannot name a file"))
             << trace.toStdString();
@@ -198,15 +201,143 @@ TEST_F(SyncControllerPass, TheOwnFileNeverLeavesTheFolder) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
-TEST_F(SyncControllerPass, ARelativeFolderIsNotCreated) {
-    SyncController::PassResult result;
-    const QString trace = traced([&] {
-        result = SyncController::run(computer.store(), "relative/Brimwell", deviceId, "Test", true);
-    });
-    EXPECT_EQ(result, (SyncController::PassResult{false, 0, true}));
-    EXPECT_TRUE(trace.contains("] sync: cannot create relative/Brimwell: not an absolute path\n"))
-        << trace.toStdString();
+TEST_F(SyncControllerPass, AFolderOthersCanWriteToIsNotUsed) {
+    recorded(computer.store(), textCopy("private", at(1)));
+    const QString open = shared.path() + "/open";
+    const QString groupShared = shared.path() + "/group";
+    const QString file = shared.path() + "/file";
+    for (const auto& [folderPath, mode] : {std::pair{open, 01777}, std::pair{groupShared, 0770}}) {
+        ASSERT_TRUE(QDir().mkpath(folderPath));
+        ASSERT_EQ(chmod(qPrintable(folderPath), mode), 0);
+        writeFile(folderPath + "/brimwell-PEER.json", peerFile({textCopy("planted", at(2))}));
+    }
+    writeFile(file, "not a folder");
+    const struct {
+        QString folder;
+        const char* refusal;
+    } cases[] = {
+        {"relative/Brimwell", "not an absolute path"},
+        {open, "other users can write to it"},
+        {groupShared, "other users can write to it"},
+        {"/tmp", "other users can write to it"},
+        {file, "not a folder"},
+    };
+    for (const auto& c : cases) {
+        SyncController::PassResult result;
+        const QString trace = traced([&] { result = run(deviceId, true, c.folder); });
+        EXPECT_EQ(result, (SyncController::PassResult{false, 0, true, c.refusal}))
+            << c.folder.toStdString();
+        EXPECT_TRUE(trace.contains("] sync: cannot use " + c.folder + ": " + c.refusal + "\n"))
+            << trace.toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists("relative"));
+    EXPECT_FALSE(QFileInfo::exists(computer.ownFileIn(open)));
+    EXPECT_EQ(computer.store().count().value(), 1) << "nothing planted was merged";
+
+    // A folder made for sync is the user's alone, and so are the parents made with it.
+    EXPECT_FALSE(pass(true).writeFailed);
+    for (const QString& made : {shared.path() + "/Brimwell"}) {
+        struct stat status {};
+        ASSERT_EQ(stat(qPrintable(made), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700u);
+    }
+    const QString nested = shared.path() + "/a/b/Brimwell";
+    EXPECT_FALSE(run(deviceId, true, nested).writeFailed);
+    for (const QString& made : {shared.path() + "/a", shared.path() + "/a/b", nested}) {
+        struct stat status {};
+        ASSERT_EQ(stat(qPrintable(made), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700u) << made.toStdString();
+    }
+}
+
+TEST_F(SyncControllerPass, AHistoryThatCannotBeReadLeavesTheOwnFileAsItWas) {
+    auto store = HistoryStore::open(shared.path() + "/history.sqlite").value();
+    recorded(*store, textCopy("shared before", at(1)));
+    const auto passOver = [&](HistoryStore& history) {
+        return SyncController::run(history, folder, deviceId, "Test Computer", true, now, stamps);
+    };
+    ASSERT_FALSE(passOver(*store).writeFailed);
+    const QByteArray before = readFile(computer.ownFileIn(folder));
+    ASSERT_EQ(Sync::decode(before).value().clips.size(), 1);
+
+    sqlite3* lock = nullptr;
+    ASSERT_EQ(sqlite3_open(qPrintable(shared.path() + "/history.sqlite"), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SyncController::PassResult result;
+    const QString trace = traced([&] { result = passOver(*store); });
+    EXPECT_TRUE(result.writeFailed) << "the next pass writes it";
+    EXPECT_EQ(readFile(computer.ownFileIn(folder)), before);
+    EXPECT_TRUE(
+        trace.contains("] sync: cannot read the history; this computer's file is not "
+                       "written: database is locked\n"))
+        << trace.toStdString();
+
+    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+    recorded(*store, textCopy("copied since", at(2)));
+    EXPECT_FALSE(passOver(*store).writeFailed);
+    EXPECT_EQ(Sync::decode(readFile(computer.ownFileIn(folder))).value().clips.size(), 2);
+}
+
+TEST_F(SyncControllerPass, UnchangedPeerFilesAreNotReadAgain) {
+    makePrivateFolder(folder);
+    const QString peer = path("brimwell-PEER.json");
+    writeFile(peer, peerFile({textCopy("version A", at(1))}));
+    EXPECT_TRUE(pass().changed);
+
+    // Other bytes behind the same identity, size and time: taken as unchanged, not read.
+    struct stat status {};
+    ASSERT_EQ(stat(qPrintable(peer), &status), 0);
+    const SyncEntry other = textCopy("version B", at(1));
+    const QByteArray otherFile = peerFile({other});
+    ASSERT_EQ(otherFile.size(), status.st_size);
+    writeFile(peer, otherFile);
+    timespec times[2] = {status.st_atim, status.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, qPrintable(peer), times, 0), 0);
+    EXPECT_EQ(pass(), (SyncController::PassResult{false, 1, false}));
+    EXPECT_FALSE(findByHash(computer.store(), other.item.hash));
+
+    // Its time moved: read again.
+    times[1].tv_sec += 1;
+    ASSERT_EQ(utimensat(AT_FDCWD, qPrintable(peer), times, 0), 0);
+    EXPECT_TRUE(pass().changed);
+    EXPECT_TRUE(findByHash(computer.store(), other.item.hash));
+
+    // A file that could not be merged in full is read again on the next pass.
+    const SyncEntry third = textCopy("third", at(3));
+    ASSERT_TRUE(QFile::remove(peer));
+    writeFile(peer, peerFile({third}));
+    sqlite3* lock = nullptr;
+    auto store = HistoryStore::open(shared.path() + "/history.sqlite").value();
+    ASSERT_EQ(sqlite3_open(qPrintable(shared.path() + "/history.sqlite"), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(SyncController::run(*store, folder, deviceId, "Test", false, now, stamps).changed);
+    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+    EXPECT_TRUE(SyncController::run(*store, folder, deviceId, "Test", false, now, stamps).changed);
+}
+
+TEST_F(SyncControllerPass, AtMostSoManyPeerFilesAreReadInAPass) {
+    makePrivateFolder(folder);
+    for (int i = 0; i < SyncController::maxPeerFiles + 3; ++i) {
+        writeFile(path(QString("brimwell-P%1.json").arg(i, 3, 10, QChar('0'))),
+                  peerFile({textCopy(QString("from peer %1").arg(i), at(i))}));
+    }
+    SyncController::PassResult result;
+    const QString trace = traced([&] { result = pass(); });
+    EXPECT_EQ(result.peers, SyncController::maxPeerFiles);
+    EXPECT_EQ(computer.store().count().value(), SyncController::maxPeerFiles);
+    EXPECT_FALSE(findByHash(computer.store(), textCopy("from peer 34", at(34)).item.hash));
+    EXPECT_TRUE(trace.contains("] sync: 35 peer files; reading the first 32\n"))
+        << trace.toStdString();
+}
+
+TEST_F(SyncControllerPass, APeerCannotDateAClipInTheFuture) {
+    makePrivateFolder(folder);
+    const SyncEntry future = textCopy("from the future", at(1'000'000));
+    writeFile(path("brimwell-PEER.json"), peerFile({future}));
+    EXPECT_TRUE(pass().changed);
+    EXPECT_EQ(findByHash(computer.store(), future.item.hash)->createdAt, now);
 }
 
 TEST_F(SyncControllerPass, AFolderThatVanishesIsCreatedAgain) {

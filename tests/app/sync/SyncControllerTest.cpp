@@ -3,6 +3,7 @@
 #include "app/common/SignalHub.h"
 #include "app/settings/SettingsKey.h"
 
+#include <sys/stat.h>
 #include <thread>
 
 using namespace SyncControllerTesting;
@@ -17,6 +18,7 @@ TEST(SyncControllerTest, StatusTextTable) {
         int peers;
         std::optional<int> secondsAgo;  // none: no pass yet
         QString expected;
+        QString refusal = QString();
     };
     const Row rows[] = {
         {false, "/s", 3, 10, "Off"},
@@ -28,10 +30,14 @@ TEST(SyncControllerTest, StatusTextTable) {
         {true, "/s", 2, 0, "2 other Macs · synced now"},
         {true, "/s", 0, 59, "synced now"},
         {true, "/s", 0, 7200, "synced 2h ago"},
+        {true, "/s", 0, 10, "Folder not used: other users can write to it",
+         "other users can write to it"},
+        {false, "/s", 0, 10, "Off", "other users can write to it"},
     };
     for (const Row& row : rows) {
         const QDateTime lastSync = row.secondsAgo ? now.addSecs(-*row.secondsAgo) : QDateTime();
-        EXPECT_EQ(SyncController::statusText(row.enabled, row.folder, row.peers, lastSync, now),
+        EXPECT_EQ(SyncController::statusText(row.enabled, row.folder, row.refusal, row.peers,
+                                             lastSync, now),
                   row.expected)
             << row.enabled << " " << row.folder.toStdString() << " " << row.peers;
     }
@@ -103,13 +109,15 @@ TEST(SyncControllerTest, FileNamesTakeOnlySafeDeviceIds) {
     EXPECT_FALSE(SyncController::isSafeDeviceId(QString("a") + QChar(0) + "b"));
     EXPECT_TRUE(SyncController::isSafeDeviceId(QString(128, u'A')));
     EXPECT_FALSE(SyncController::isSafeDeviceId(QString(129, u'A')));
-    // Peers are recognised by name alone: the prefix and the exact extension.
-    for (const char* name : {"brimwell-.json", "brimwell-a b.json", "brimwell-A.b.json"}) {
+    // Peers are recognised by name: the prefix, a safe device id and the exact extension.
+    for (const char* name : {"brimwell-A.json", "brimwell-8C1F3A2B-1D2E-4F50-9A6B.json"}) {
         EXPECT_TRUE(SyncController::isSyncFileName(QString(name))) << name;
     }
     for (const char* name :
          {"brimwell-A.JSON", "brimwell-A.json.tmp", "Brimwell-A.json", "brimwell-A.txt",
-          "other.json", ".brimwell-A.json.Xy12Zq", "brimwell-json"}) {
+          "other.json", ".brimwell-A.json.Xy12Zq", "brimwell-json", "brimwell-.json",
+          "brimwell-a b.json", "brimwell-A.b.json",
+          "brimwell-A.sync-conflict-20240501-120000-ABCDEFG.json"}) {
         EXPECT_FALSE(SyncController::isSyncFileName(QString(name))) << name;
     }
 }
@@ -143,7 +151,7 @@ protected:
 
     std::unique_ptr<SyncController> makeController() {
         return std::make_unique<SyncController>(computer.store(), computer.settings(), clock,
-                                                computer.home());
+                                                QStringLiteral("Test Computer"), computer.home());
     }
 };
 
@@ -158,7 +166,7 @@ TEST_F(SyncControllerSteps, StartsOffWithNothingChosen) {
     EXPECT_EQ(controller->statusSymbol(), "icloud.slash");
     EXPECT_EQ(controller->folderDisplay(), "No folder chosen");
     EXPECT_EQ(controller->deviceId(), computer.settings().syncDeviceId());
-    EXPECT_FALSE(controller->deviceName().isEmpty());
+    EXPECT_EQ(controller->deviceName(), "Test Computer");
 }
 
 TEST_F(SyncControllerSteps, SwitchingOnPicksTheDefaultFolderAndWritesTheFirstFile) {
@@ -186,6 +194,10 @@ TEST_F(SyncControllerSteps, SwitchingOnPicksTheDefaultFolderAndWritesTheFirstFil
     EXPECT_EQ(lastSyncChanged.count(), 1);
     EXPECT_EQ(controller->lastSync(), at(5));
     EXPECT_TRUE(QFileInfo(computer.ownFileIn(folder)).isFile());
+    const auto written = Sync::decode(readFile(computer.ownFileIn(folder)));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->deviceName, "Test Computer");
+    EXPECT_EQ(written->updatedAt, at(0)) << "dated by the clock when the pass began";
     now = at(5 + 90);
     EXPECT_EQ(controller->statusText(), "synced 1m ago");
 }
@@ -310,7 +322,7 @@ TEST_F(SyncControllerSteps, OwnFileIsWrittenAfterLocalChangesOnly) {
 
 TEST_F(SyncControllerSteps, AMergingPassAnnouncesTheChangeAndSharesItOnTheNextPass) {
     const QString folder = computer.home() + "/shared";
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const SyncEntry peerCopy = textCopy("copied on the other computer", at(-60));
     writeFile(folder + "/brimwell-PEER.json", peerFile({peerCopy}));
     auto controller = makeController();
@@ -359,9 +371,29 @@ TEST_F(SyncControllerSteps, AFolderThatCannotBeCreatedIsTracedAndTriedAgain) {
         << "the write that could not happen is due again";
 }
 
+TEST_F(SyncControllerSteps, AFolderOthersCanWriteToIsRefusedWithTheReason) {
+    const QString folder = computer.home() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(chmod(qPrintable(folder), 0777), 0);
+    auto controller = makeController();
+    controller->setFolderPath(folder);
+    controller->setEnabled(true);
+    finishPasses(*controller);
+    EXPECT_EQ(controller->statusText(), "Folder not used: other users can write to it");
+    EXPECT_EQ(controller->statusSymbol(), "exclamationmark.icloud");
+    EXPECT_FALSE(QFileInfo::exists(computer.ownFileIn(folder)));
+
+    ASSERT_EQ(chmod(qPrintable(folder), 0700), 0);
+    controller->tick();
+    finishPasses(*controller);
+    EXPECT_EQ(controller->statusText(), "synced now");
+    EXPECT_TRUE(QFileInfo(computer.ownFileIn(folder)).isFile()) << "the write is due again";
+}
+
 TEST_F(SyncControllerSteps, AFileThatCannotBeWrittenIsTracedAndTriedAgain) {
     const QString folder = computer.home() + "/shared";
     const QString ownFile = computer.ownFileIn(folder);
+    makePrivateFolder(folder);
     QDir().mkpath(ownFile);  // a folder in the file's place
     auto controller = makeController();
     controller->setFolderPath(folder);

@@ -2,6 +2,7 @@
 
 #include "app/common/CaptureLog.h"
 #include "app/settings/AppSettings.h"
+#include "app/sync/PeerFileStamps.h"
 #include "app/sync/SyncController.h"
 #include "core/ClipBuilder.h"
 #include "core/HistoryStore.h"
@@ -46,6 +47,13 @@ inline QByteArray peerFile(const QList<SyncEntry>& entries, const QString& devic
     return Sync::encode(Sync::makePayload(device, "Peer", at(0), entries,
                                           SyncController::maxItemBytes, 1000000))
         .value();
+}
+
+// A sync folder as the user's own, whatever the umask: sync refuses one others can write to.
+inline void makePrivateFolder(const QString& path) {
+    ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString();
+    ASSERT_TRUE(
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 inline void writeFile(const QString& path, const QByteArray& bytes) {
