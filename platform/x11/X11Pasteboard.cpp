@@ -1,8 +1,8 @@
 #include "platform/x11/X11Pasteboard.h"
 
+#include "platform/ClipboardTypeMapping.h"
 #include "platform/x11/X11ClipboardWatcher.h"
 #include "platform/x11/X11SelectionOwner.h"
-#include "platform/x11/X11TargetMapping.h"
 
 #include <QLoggingCategory>
 
@@ -56,7 +56,7 @@ Result<PasteboardContents> X11Pasteboard::read() {
     if (reader.hasOwner()) {
         const QList<QByteArray> targets = reader.targets();
         targetsTimedOut = reader.ownerTimedOut();
-        contents = X11TargetMapping::contentsFor(
+        contents = ClipboardTypeMapping::contentsFor(
             targets, [&reader](const QByteArray& target) { return reader.fetch(target); });
     }
     if (reader.ownerChanged()) {
@@ -73,7 +73,7 @@ Result<PasteboardContents> X11Pasteboard::read() {
 
 void X11Pasteboard::write(const QList<PasteboardItem>& items) {
     Result<std::unique_ptr<X11SelectionOwner>> created =
-        X11SelectionOwner::create(display_, X11TargetMapping::servedTargetsFor(items));
+        X11SelectionOwner::create(display_, ClipboardTypeMapping::servedTargetsFor(items));
     if (!created) {
         qCWarning(lcPasteboard) << "cannot write the clipboard:" << created.error().message;
         ++changeCount_;

@@ -8,8 +8,9 @@
 #include <functional>
 #include <optional>
 
-// How clipboard targets (X11's names for formats) and stored type identifiers correspond,
-// both ways. Pure functions: the X traffic is the caller's.
+// How clipboard targets (X11's names for formats, and the MIME types a Wayland offer lists,
+// which are the same names) and stored type identifiers correspond, both ways. Pure
+// functions: the traffic with the owner is the caller's.
 //
 // Reading, per offered target:
 //   UTF8_STRING, text/plain;charset=utf-8, text/plain, STRING  -> public.utf8-plain-text,
@@ -26,7 +27,7 @@
 //   TARGETS, TIMESTAMP, MULTIPLE, SAVE_TARGETS, DELETE, INCR -> never kept
 //   anything else -> kept raw under its own name
 // Writing serves each stored type under every target above that reads back as it.
-namespace X11TargetMapping {
+namespace ClipboardTypeMapping {
 
 // Fetches the bytes of one target from the owner; nothing when the owner refused it or
 // did not answer.
@@ -58,4 +59,4 @@ QList<ServedTarget> servedTargetsFor(const QList<PasteboardItem>& items);
 // rather than hold its data (TARGETS, TIMESTAMP, MULTIPLE, SAVE_TARGETS, DELETE, INCR).
 bool isMetaTarget(const QByteArray& target);
 
-}  // namespace X11TargetMapping
+}  // namespace ClipboardTypeMapping
