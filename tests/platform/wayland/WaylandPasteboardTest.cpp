@@ -257,6 +257,44 @@ TEST_F(WaylandPasteboardTest, APasswordManagersHintMakesTheCopyConcealedWithNoth
     }
 }
 
+TEST_F(WaylandPasteboardTest, AHintThatCannotBeReadIsTakenAsConcealed) {
+    WaylandClipboardLimits limits;
+    limits.answerTimeout = 300ms;
+    std::unique_ptr<WaylandPasteboard> pasteboard = open(limits);
+    ASSERT_TRUE(pasteboard);
+    QProcess owner;
+    owner.setProcessEnvironment(sway_.environment());
+    const int64_t before = pasteboard->changeCount();
+    owner.start("wl-copy", {"--foreground", "--type", "x-kde-passwordManagerHint", "secret"});
+    ASSERT_TRUE(owner.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return pasteboard->changeCount() > before; }));
+    ASSERT_EQ(kill(pid_t(owner.processId()), SIGSTOP), 0);
+    const QList<PasteboardItem> concealed{PasteboardItem{{Types::concealed}, {}}};
+    EXPECT_EQ(readOrFail(pasteboard.get()).items, concealed);
+    kill(pid_t(owner.processId()), SIGKILL);
+    owner.waitForFinished();
+}
+
+TEST(WaylandPasteboardLifetimeTest, ACompositorThatGoesAwayFailsReadsAndWritesWithoutHarm) {
+    auto sway = std::make_unique<SwayServer>();
+    ASSERT_TRUE(sway->isRunning()) << sway->failure().toStdString();
+    Result<std::unique_ptr<WaylandPasteboard>> pasteboard =
+        WaylandPasteboard::create(sway->socket().toLocal8Bit());
+    ASSERT_TRUE(pasteboard) << pasteboard.error().message.toStdString();
+    sway.reset();
+    EXPECT_TRUE(waitUntil([&] { return !(*pasteboard)->read().has_value(); }));
+    const int64_t before = (*pasteboard)->changeCount();
+    (*pasteboard)->write({item({{Types::plainText, "nowhere"}})});
+    EXPECT_EQ((*pasteboard)->changeCount(), before + 1);
+}
+
+TEST(WaylandPasteboardLifetimeTest, NoCompositorIsAClearError) {
+    Result<std::unique_ptr<WaylandPasteboard>> pasteboard =
+        WaylandPasteboard::create("/nonexistent/wayland-socket");
+    ASSERT_FALSE(pasteboard);
+    EXPECT_TRUE(pasteboard.error().message.contains("cannot connect"));
+}
+
 TEST_F(WaylandPasteboardTest, ClearingTheClipboardIsOneChange) {
     wlCopy("something");
     const int64_t before = pasteboard_->changeCount();

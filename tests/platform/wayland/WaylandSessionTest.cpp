@@ -5,6 +5,7 @@
 #include "support/EnvironmentGuard.h"
 #include "support/SwayServer.h"
 #include "support/WaitUntil.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -44,6 +45,31 @@ TEST_F(WaylandSessionTest, TheChooserTakesWaylandWhereDataControlIsOffered) {
     Result<DesktopSession> session = DesktopBackend::openDesktopSession(&notice);
     ASSERT_TRUE(session) << session.error().message.toStdString();
     EXPECT_EQ(session->backendName, "wayland");
+    EXPECT_TRUE(notice.isEmpty());
+}
+
+TEST(DesktopBackendTest, AWaylandSessionWithoutDataControlFallsBackToX11WithANotice) {
+    XvfbServer xvfb;
+    ASSERT_TRUE(xvfb.isRunning());
+    EnvironmentGuard display("DISPLAY", xvfb.display().toLocal8Bit());
+    // A compositor that cannot be used for the clipboard, as GNOME's is.
+    EnvironmentGuard wayland("WAYLAND_DISPLAY", QByteArray("/nonexistent/wayland-socket"));
+    QString notice;
+    Result<DesktopSession> session = DesktopBackend::openDesktopSession(&notice);
+    ASSERT_TRUE(session) << session.error().message.toStdString();
+    EXPECT_EQ(session->backendName, "x11");
+    EXPECT_EQ(notice, "background capture needs a compositor with the data-control protocol");
+}
+
+TEST(DesktopBackendTest, WithoutAWaylandSessionX11IsChosenSilently) {
+    XvfbServer xvfb;
+    ASSERT_TRUE(xvfb.isRunning());
+    EnvironmentGuard display("DISPLAY", xvfb.display().toLocal8Bit());
+    EnvironmentGuard wayland("WAYLAND_DISPLAY", std::nullopt);
+    QString notice;
+    Result<DesktopSession> session = DesktopBackend::openDesktopSession(&notice);
+    ASSERT_TRUE(session) << session.error().message.toStdString();
+    EXPECT_EQ(session->backendName, "x11");
     EXPECT_TRUE(notice.isEmpty());
 }
 
