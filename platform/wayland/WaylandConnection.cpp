@@ -101,6 +101,7 @@ void WaylandConnection::start() {
     {
         std::lock_guard lock(mutex_);
         running_ = true;
+        loopEnded_ = false;
     }
     thread_ = std::thread([this] { loop(); });
 }
@@ -142,7 +143,7 @@ bool WaylandConnection::run(const std::function<void()>& task) {
     auto finished = std::make_shared<bool>(false);
     {
         std::lock_guard lock(mutex_);
-        if (!running_ || !alive_) {
+        if (!running_ || !alive_ || loopEnded_) {
             return false;
         }
         tasks_.append([this, &task, finished] {
@@ -155,7 +156,9 @@ bool WaylandConnection::run(const std::function<void()>& task) {
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return *finished || !running_ || !alive_; });
+    // Waits for the loop itself to end rather than for a flag, so that `task`, which refers
+    // to the caller's function, is never run after this returns.
+    done_.wait(lock, [&] { return *finished || loopEnded_; });
     return *finished;
 }
 
@@ -180,6 +183,7 @@ void WaylandConnection::loop() {
     }
     std::lock_guard lock(mutex_);
     tasks_.clear();
+    loopEnded_ = true;
     done_.notify_all();
 }
 
@@ -195,7 +199,9 @@ bool WaylandConnection::dispatchOnce() {
     }
     while (wl_display_prepare_read(display_) != 0) {
         if (wl_display_dispatch_pending(display_) < 0) {
-            break;
+            std::lock_guard lock(mutex_);
+            alive_ = false;
+            return false;
         }
     }
     const bool flushPending = wl_display_flush(display_) < 0 && errno == EAGAIN;

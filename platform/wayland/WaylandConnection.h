@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 #include <QByteArray>
 #include <QList>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -98,11 +99,12 @@ private:
     QList<Global> globals_;
     QList<Watch> watches_;
     std::thread thread_;
-    std::thread::id threadId_;
+    std::atomic<std::thread::id> threadId_;
 
     mutable std::mutex mutex_;
     std::condition_variable done_;
     QList<std::function<void()>> tasks_;
     bool running_ = false;
     bool alive_ = true;
+    bool loopEnded_ = false;
 };
