@@ -19,6 +19,9 @@ using Clock = std::chrono::steady_clock;
 
 const QByteArray kPasswordHintType = "x-kde-passwordManagerHint";
 constexpr qsizetype kReadChunkBytes = 64 * 1024;
+// Our own selections not yet announced back; a compositor that never announces them leaves
+// them behind, so the list is capped.
+constexpr qsizetype kMaxPendingOwnSelections = 64;
 
 // One read of one selection: asks its owner for types one at a time and reads each through
 // a pipe, within the read's time and byte limits. An owner that keeps a pipe silent past
@@ -197,7 +200,14 @@ void WaylandPasteboard::write(const QList<PasteboardItem>& items) {
             return;
         }
         selectionEmpty_ = targets.isEmpty();
-        ++pendingOwnSelections_;
+        QList<QByteArray> types;
+        for (const ClipboardTypeMapping::ServedTarget& target : targets) {
+            types.append(target.name);
+        }
+        if (pendingOwnSelections_.size() == kMaxPendingOwnSelections) {
+            pendingOwnSelections_.removeFirst();
+        }
+        pendingOwnSelections_.append(types);
         control_->setSelection(targets);
     });
     ++changeCount_;
@@ -212,12 +222,16 @@ void WaylandPasteboard::selectionAnnounced() {
     if (!control_) {
         return;
     }
-    if (pendingOwnSelections_ == 0) {
-        selectionEmpty_ = control_->selectionTypes().isEmpty();
-    }
-    if (pendingOwnSelections_ > 0) {
-        --pendingOwnSelections_;
+    const QList<QByteArray> types = control_->selectionTypes();
+    // Announcements come in the order the selections were made, so our next own one is the
+    // first pending; one that lists other types is another program's copy that came between
+    // our request and its announcement, and is counted.
+    if (!pendingOwnSelections_.isEmpty() && pendingOwnSelections_.front() == types) {
+        pendingOwnSelections_.removeFirst();
         return;
+    }
+    if (pendingOwnSelections_.isEmpty()) {
+        selectionEmpty_ = types.isEmpty();
     }
     ++changeCount_;
     QMetaObject::invokeMethod(this, &Pasteboard::changed, Qt::QueuedConnection);

@@ -15,7 +15,8 @@ class WaylandConnection;
 // connection and thread of its own, so that it sees every copy without a window or focus
 // and nothing it does blocks the main thread. The change counter moves on every selection
 // the compositor announces, and synchronously within `write` for our own writes (whose
-// announcement is then not counted again). The selection is the same MIME types as X11's
+// announcement, recognised by its place in the order and the types it lists, is then not
+// counted again). The selection is the same MIME types as X11's
 // targets, mapped to stored types by ClipboardTypeMapping. The primary selection is left
 // alone.
 class WaylandPasteboard final : public Pasteboard {
@@ -51,8 +52,9 @@ private:
     std::unique_ptr<WaylandDataControl> control_;
     const WaylandClipboardLimits limits_;
     std::atomic<int64_t> changeCount_{0};
-    // Announcements of our own selections still to come; the connection's thread only.
-    int pendingOwnSelections_ = 0;
+    // The types of our own selections whose announcements are still to come, oldest first;
+    // the connection's thread only.
+    QList<QList<QByteArray>> pendingOwnSelections_;
     // Whether the clipboard is empty once every announcement still to come has arrived.
     bool selectionEmpty_ = true;
 };

@@ -57,6 +57,32 @@ protected:
     std::unique_ptr<WaylandPasteboard> pasteboard_;
 };
 
+// Another client that owns the clipboard with the given types, as a password manager does.
+class RawOwner {
+public:
+    explicit RawOwner(const SwayServer& sway) {
+        auto connection = WaylandConnection::connect(sway.socket().toLocal8Bit());
+        if (connection) {
+            connection_ = std::move(*connection);
+            control_ = WaylandDataControl::bind(*connection_, {});
+            connection_->start();
+        }
+    }
+    ~RawOwner() {
+        if (connection_) {
+            connection_->stop();
+        }
+        control_.reset();
+    }
+    bool own(const QList<ClipboardTypeMapping::ServedTarget>& targets) {
+        return control_ && connection_->run([&] { control_->setSelection(targets); });
+    }
+
+private:
+    std::unique_ptr<WaylandConnection> connection_;
+    std::unique_ptr<WaylandDataControl> control_;
+};
+
 TEST_F(WaylandPasteboardTest, ReadsWhatWlCopyCopiesWithStoredTypesAndExactBytes) {
     EXPECT_EQ(pasteboard_->protocolName(), "wlr-data-control-unstable-v1");
     const QByteArray png = TestImages::solid({40, 30});
@@ -208,32 +234,6 @@ TEST_F(WaylandPasteboardTest, AnOwnerThatNeverWritesCostsOneTimeoutAndTheNextCop
     owner.waitForFinished();
 }
 
-// Another client that owns the clipboard with the given types, as a password manager does.
-class RawOwner {
-public:
-    explicit RawOwner(const SwayServer& sway) {
-        auto connection = WaylandConnection::connect(sway.socket().toLocal8Bit());
-        if (connection) {
-            connection_ = std::move(*connection);
-            control_ = WaylandDataControl::bind(*connection_, {});
-            connection_->start();
-        }
-    }
-    ~RawOwner() {
-        if (connection_) {
-            connection_->stop();
-        }
-        control_.reset();
-    }
-    bool own(const QList<ClipboardTypeMapping::ServedTarget>& targets) {
-        return control_ && connection_->run([&] { control_->setSelection(targets); });
-    }
-
-private:
-    std::unique_ptr<WaylandConnection> connection_;
-    std::unique_ptr<WaylandDataControl> control_;
-};
-
 TEST_F(WaylandPasteboardTest, APasswordManagersHintMakesTheCopyConcealedWithNothingElseRead) {
     RawOwner owner(sway_);
     const PasteboardItem concealed{{Types::concealed}, {}};
@@ -254,6 +254,19 @@ TEST_F(WaylandPasteboardTest, APasswordManagersHintMakesTheCopyConcealedWithNoth
                                {"x-kde-passwordManagerHint", {}, test.hint}}));
         ASSERT_TRUE(waitUntil([&] { return pasteboard_->changeCount() > before; }));
         EXPECT_EQ(readOrFail().items, test.items);
+    }
+}
+
+TEST_F(WaylandPasteboardTest, ACopyRacingOurWriteIsCountedWhicheverLandsFirst) {
+    RawOwner owner(sway_);
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const int64_t before = pasteboard_->changeCount();
+        ASSERT_TRUE(owner.own({{"text/html", {}, "<p>theirs</p>"}}));
+        pasteboard_->write({item({{Types::plainText, "ours"}})});
+        EXPECT_TRUE(waitUntil([&] { return pasteboard_->changeCount() >= before + 2; }));
+        WlClipboard(sway_).types();
+        EXPECT_EQ(pasteboard_->changeCount(), before + 2);
     }
 }
 
