@@ -1,7 +1,7 @@
 #include "platform/x11/X11KeySender.h"
 
+#include "platform/TerminalApps.h"
 #include "platform/x11/KeyboardLayout.h"
-#include "platform/x11/TerminalApps.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Reply.h"
 
@@ -55,7 +55,9 @@ void X11KeySender::sendPaste() {
         target = desktop_->activeWindow();
     }
     const auto identity = desktop_->windowIdentity(target);
-    const bool terminal = identity && TerminalApps::isTerminal(*identity);
+    const bool terminal = identity && (TerminalApps::isTerminal(identity->appId) ||
+                                       TerminalApps::isTerminal(identity->className) ||
+                                       TerminalApps::isTerminal(identity->instanceName));
 
     const auto layout = KeyboardLayout::read(desktop_->connection());
     xcb_keycode_t keyV = kUsKeyV;

@@ -1,8 +1,8 @@
 #include "platform/x11/X11Pasteboard.h"
 
+#include "platform/ClipboardTypeMapping.h"
 #include "platform/x11/X11ClipboardWatcher.h"
 #include "platform/x11/X11SelectionOwner.h"
-#include "platform/x11/X11TargetMapping.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -58,7 +58,7 @@ Result<PasteboardContents> X11Pasteboard::read(qsizetype maxBytes) {
     X11SelectionReader& reader = **opened;
     PasteboardContents contents;
     if (reader.hasOwner()) {
-        contents = X11TargetMapping::contentsFor(
+        contents = ClipboardTypeMapping::contentsFor(
             reader.targets(), [&reader](const QByteArray& target) { return reader.fetch(target); });
     }
     const bool uncounted = countedOwner && *countedOwner != reader.initialOwner();
@@ -90,7 +90,7 @@ std::pair<int64_t, std::optional<xcb_window_t>> X11Pasteboard::countedChange() c
 
 void X11Pasteboard::write(const QList<PasteboardItem>& items) {
     Result<std::unique_ptr<X11SelectionOwner>> created =
-        X11SelectionOwner::create(display_, X11TargetMapping::servedTargetsFor(items));
+        X11SelectionOwner::create(display_, ClipboardTypeMapping::servedTargetsFor(items));
     if (!created) {
         qCWarning(lcPasteboard) << "cannot write the clipboard:" << created.error().message;
         ++changeCount_;

@@ -21,7 +21,7 @@ bool isEarlier(xcb_timestamp_t a, xcb_timestamp_t b) {
 }  // namespace
 
 Result<std::unique_ptr<X11SelectionOwner>> X11SelectionOwner::create(
-    const QByteArray& display, QList<X11TargetMapping::ServedTarget> targets) {
+    const QByteArray& display, QList<ClipboardTypeMapping::ServedTarget> targets) {
     Result<std::unique_ptr<X11Connection>> connection = X11Connection::open(display);
     if (!connection) {
         return std::unexpected(connection.error());
@@ -35,7 +35,7 @@ Result<std::unique_ptr<X11SelectionOwner>> X11SelectionOwner::create(
 }
 
 X11SelectionOwner::X11SelectionOwner(std::unique_ptr<X11Connection> connection,
-                                     QList<X11TargetMapping::ServedTarget> targets)
+                                     QList<ClipboardTypeMapping::ServedTarget> targets)
     : connection_(std::move(connection)), targets_(std::move(targets)) {}
 
 X11SelectionOwner::~X11SelectionOwner() {
@@ -55,7 +55,7 @@ bool X11SelectionOwner::prepare() {
     atomPair_ = atoms[4];
     incr_ = atoms[5];
     QList<QByteArray> names;
-    for (const X11TargetMapping::ServedTarget& target : targets_) {
+    for (const ClipboardTypeMapping::ServedTarget& target : targets_) {
         names << target.name << target.type;
     }
     const QList<xcb_atom_t> nameAtoms = connection_->atoms(names);

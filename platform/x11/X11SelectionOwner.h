@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Error.h"
+#include "platform/ClipboardTypeMapping.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11EventThread.h"
-#include "platform/x11/X11TargetMapping.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -22,7 +22,7 @@ public:
     // Connects to `display` (empty: $DISPLAY), makes the owner window and learns the
     // timestamp ownership will be taken with. Owns nothing yet.
     static Result<std::unique_ptr<X11SelectionOwner>> create(
-        const QByteArray& display, QList<X11TargetMapping::ServedTarget> targets);
+        const QByteArray& display, QList<ClipboardTypeMapping::ServedTarget> targets);
     // Stops serving; whatever this owner still holds goes with its connection.
     ~X11SelectionOwner();
 
@@ -57,7 +57,7 @@ private:
     };
 
     X11SelectionOwner(std::unique_ptr<X11Connection> connection,
-                      QList<X11TargetMapping::ServedTarget> targets);
+                      QList<ClipboardTypeMapping::ServedTarget> targets);
     bool prepare();
     void serve();
     void handleRequest(const xcb_selection_request_event_t& request);
@@ -69,7 +69,7 @@ private:
     void markLost();
 
     std::unique_ptr<X11Connection> connection_;
-    QList<X11TargetMapping::ServedTarget> targets_;
+    QList<ClipboardTypeMapping::ServedTarget> targets_;
     QHash<xcb_atom_t, qsizetype> targetIndex_;
     QList<xcb_atom_t> targetAtoms_;
     QList<xcb_atom_t> typeAtoms_;

@@ -40,7 +40,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using CaptureTesting::MonitorOutput;
-using X11TargetMapping::ServedTarget;
+using ClipboardTypeMapping::ServedTarget;
 namespace Types = PasteboardTypes;
 
 // Generous: the machine may be busy; the work itself takes milliseconds.

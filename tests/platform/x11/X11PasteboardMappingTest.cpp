@@ -1,5 +1,5 @@
 #include "core/PasteboardTypes.h"
-#include "platform/x11/X11TargetMapping.h"
+#include "platform/ClipboardTypeMapping.h"
 
 #include <gtest/gtest.h>
 #include <QHash>
@@ -12,16 +12,16 @@ static void PrintTo(const PasteboardItem& item, std::ostream* out) {
     }
 }
 
-namespace X11TargetMapping {
+namespace ClipboardTypeMapping {
 static void PrintTo(const ServedTarget& target, std::ostream* out) {
     *out << target.name.toStdString() << "/" << target.type.toStdString() << "="
          << target.data.toHex().toStdString();
 }
-}  // namespace X11TargetMapping
+}  // namespace ClipboardTypeMapping
 
 namespace {
 
-using X11TargetMapping::ServedTarget;
+using ClipboardTypeMapping::ServedTarget;
 namespace Types = PasteboardTypes;
 
 PasteboardItem item(std::initializer_list<std::pair<QString, std::optional<QByteArray>>> types) {
@@ -235,7 +235,7 @@ TEST(X11PasteboardMappingTest, TargetsMapToStoredTypesAsTheTableSays) {
     for (const ReadCase& test : cases) {
         SCOPED_TRACE(test.name);
         QList<QByteArray> fetches;
-        const PasteboardContents contents = X11TargetMapping::contentsFor(
+        const PasteboardContents contents = ClipboardTypeMapping::contentsFor(
             test.offered, [&](const QByteArray& target) -> std::optional<QByteArray> {
                 fetches.append(target);
                 auto answer = test.answers.constFind(target);
@@ -297,7 +297,7 @@ TEST(X11PasteboardMappingTest, StoredTypesAreServedUnderEveryTargetOfTheirFamily
     };
     for (const WriteCase& test : cases) {
         SCOPED_TRACE(test.name);
-        EXPECT_EQ(X11TargetMapping::servedTargetsFor(test.items), test.expected);
+        EXPECT_EQ(ClipboardTypeMapping::servedTargetsFor(test.items), test.expected);
     }
 }
 
@@ -309,13 +309,13 @@ TEST(X11PasteboardMappingTest, WhatIsServedReadsBackAsTheSameItems) {
                                                {"x11-target:public.file-url", "raw"},
                                                {"x11-target:x11-target:x", "twice"}}),
                                          item({{Types::fileURL, "file:///b"}})};
-    const QList<ServedTarget> served = X11TargetMapping::servedTargetsFor(items);
+    const QList<ServedTarget> served = ClipboardTypeMapping::servedTargetsFor(items);
     QList<QByteArray> offered = {"TARGETS", "TIMESTAMP", "MULTIPLE"};
     for (const ServedTarget& target : served) {
         offered.append(target.name);
     }
     const PasteboardContents contents =
-        X11TargetMapping::contentsFor(offered, [&](const QByteArray& name) {
+        ClipboardTypeMapping::contentsFor(offered, [&](const QByteArray& name) {
             for (const ServedTarget& target : served) {
                 if (target.name == name) {
                     return std::optional<QByteArray>(target.data);

@@ -1,4 +1,4 @@
-#include "platform/x11/TerminalApps.h"
+#include "platform/TerminalApps.h"
 
 #include <QSet>
 #include <QString>
@@ -57,11 +57,6 @@ const QSet<QString>& knownTerminals() {
 
 }  // namespace
 
-bool TerminalApps::isTerminal(const X11WindowIdentity& window) {
-    for (const QString& name : {window.appId, window.className, window.instanceName}) {
-        if (!name.isEmpty() && knownTerminals().contains(name.toLower())) {
-            return true;
-        }
-    }
-    return false;
+bool TerminalApps::isTerminal(const QString& name) {
+    return !name.isEmpty() && knownTerminals().contains(name.toLower());
 }

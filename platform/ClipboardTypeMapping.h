@@ -8,8 +8,9 @@
 #include <functional>
 #include <optional>
 
-// How clipboard targets (X11's names for formats) and stored type identifiers correspond,
-// both ways. Pure functions: the X traffic is the caller's.
+// How clipboard targets (X11's names for formats, and the MIME types a Wayland offer lists,
+// which are the same names) and stored type identifiers correspond, both ways. Pure
+// functions: the traffic with the owner is the caller's.
 //
 // Reading, per offered target:
 //   UTF8_STRING, text/plain;charset=utf-8, text/plain, STRING  -> public.utf8-plain-text,
@@ -35,7 +36,7 @@
 //       name, so that "public.file-url" offered raw is never taken for a file URL
 // Writing serves each stored type under every target above that reads back as it; a type
 // stored as "x11-target:NAME" is served as the target NAME again.
-namespace X11TargetMapping {
+namespace ClipboardTypeMapping {
 
 // Fetches the bytes of one target from the owner; nothing when the owner refused it or
 // did not answer.
@@ -68,4 +69,4 @@ QList<ServedTarget> servedTargetsFor(const QList<PasteboardItem>& items);
 // INCR, INSERT_SELECTION, INSERT_PROPERTY).
 bool isMetaTarget(const QByteArray& target);
 
-}  // namespace X11TargetMapping
+}  // namespace ClipboardTypeMapping

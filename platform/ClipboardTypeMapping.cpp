@@ -1,11 +1,11 @@
-#include "platform/x11/X11TargetMapping.h"
+#include "platform/ClipboardTypeMapping.h"
 
 #include "core/PasteboardTypes.h"
 
 #include <QSet>
 #include <QStringDecoder>
 
-namespace X11TargetMapping {
+namespace ClipboardTypeMapping {
 namespace {
 
 // Plain text targets, in the order they are tried when reading and offered when writing.
@@ -374,4 +374,4 @@ QList<ServedTarget> servedTargetsFor(const QList<PasteboardItem>& items) {
     return served;
 }
 
-}  // namespace X11TargetMapping
+}  // namespace ClipboardTypeMapping

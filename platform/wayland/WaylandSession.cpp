@@ -1,0 +1,37 @@
+#include "platform/wayland/WaylandSession.h"
+
+#include "platform/wayland/WaylandGlobalShortcut.h"
+#include "platform/wayland/WaylandKeySender.h"
+#include "platform/wayland/WaylandPasteboard.h"
+#include "platform/wayland/WaylandWorkspace.h"
+
+namespace WaylandSession {
+
+Result<DesktopSession> open(const QByteArray& socket) {
+    auto pasteboard = WaylandPasteboard::create(socket);
+    if (!pasteboard) {
+        return std::unexpected(pasteboard.error());
+    }
+    auto workspace = WaylandWorkspace::open(socket);
+    if (!workspace) {
+        return std::unexpected(workspace.error());
+    }
+    // The key sender asks the workspace, which the session owns and keeps as long.
+    WaylandWorkspace* windows = workspace->get();
+    auto keySender = WaylandKeySender::open(socket, [windows]() -> std::optional<QString> {
+        const std::optional<AppIdentity> front = windows->frontmostApplication();
+        return front ? std::optional<QString>(front->appId) : std::nullopt;
+    });
+    if (!keySender) {
+        return std::unexpected(keySender.error());
+    }
+    DesktopSession session;
+    session.backendName = QStringLiteral("wayland");
+    session.pasteboard = std::move(*pasteboard);
+    session.workspace = std::move(*workspace);
+    session.keySender = std::move(*keySender);
+    session.globalShortcut = std::make_unique<WaylandGlobalShortcut>();
+    return session;
+}
+
+}  // namespace WaylandSession

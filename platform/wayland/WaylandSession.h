@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/Error.h"
+#include "platform/DesktopSession.h"
+
+#include <QByteArray>
+
+// The desktop session on a Wayland compositor.
+namespace WaylandSession {
+
+// Connects every seam to `socket` (empty: $WAYLAND_DISPLAY). Fails when no compositor
+// answers or it offers no clipboard data-control protocol; a missing window list or virtual
+// keyboard only makes those seams know less (see WaylandWorkspace, WaylandKeySender).
+Result<DesktopSession> open(const QByteArray& socket = {});
+
+}  // namespace WaylandSession
