@@ -413,6 +413,11 @@ TEST_F(HistoryViewModelTest, DragsOfferTheRepresentationsInPreferenceOrder) {
     EXPECT_LT(dragged->formats().indexOf("image/png"), dragged->formats().indexOf("image/tiff"));
     EXPECT_EQ(dragged->data("image/png"), png);
 
+    const ClipItem jpegOnly = add({{Types::jpeg, TestImages::solid(QSize(8, 8), Qt::red, "jpeg")}});
+    dragged = model_->dragContents(jpegOnly);
+    EXPECT_EQ(dragged->formats(), (QStringList{"image/png", "image/jpeg"}));
+    EXPECT_EQ(QImage::fromData(dragged->data("image/png"), "PNG").size(), QSize(8, 8));
+
     dragged = model_->dragContents(text);
     EXPECT_EQ(dragged->formats().first(), "text/html");
     EXPECT_TRUE(dragged->formats().contains("text/plain"));
