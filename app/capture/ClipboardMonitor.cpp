@@ -102,6 +102,8 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
     TextRecognizer recognizeText;
     SerialQueue& recordQueue;
     SerialQueue& ocrQueue;
+    // Alive as long as any queued work: the queues stop before its QObject part goes.
+    ClipboardMonitor* monitor = nullptr;
     std::atomic<bool> alive{true};
 
     Worker(HistoryStore& store, Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings,
@@ -115,8 +117,10 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
           ocrQueue(ocrQueue) {}
 
     void readAndRecord(const Change& change);
-    void record(const Change& change, const QSet<QString>& types, const QList<ContentBlob>& blobs,
-                bool exceedsByteBudget);
+    // The id of the clip the change was recorded as; none when it was not recorded.
+    std::optional<int64_t> record(const Change& change, const QSet<QString>& types,
+                                  const QList<ContentBlob>& blobs, bool exceedsByteBudget);
+    void announce(int64_t count, std::optional<int64_t> clipId);
     bool isNewest(int64_t count) const { return pasteboard.changeCount() == count; }
     std::optional<PasteboardContents> read(int64_t count);
     void queueRecognition(int64_t id, int64_t count);
@@ -138,6 +142,7 @@ ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard,
                  SerialQueue::Priority::normal) {
     worker_ = std::make_shared<Worker>(store, pasteboard, workspace, settings,
                                        std::move(recognizeText), recordQueue_, ocrQueue_);
+    worker_->monitor = this;
 }
 
 ClipboardMonitor::~ClipboardMonitor() {
@@ -204,23 +209,28 @@ QList<ContentBlob> ClipboardMonitor::readBlobs(const PasteboardContents& content
 void ClipboardMonitor::Worker::readAndRecord(const Change& change) {
     if (!isNewest(change.count)) {
         traceDropped(change.count);
+        announce(change.count, std::nullopt);
         return;
     }
     const std::optional<PasteboardContents> contents = read(change.count);
     if (!contents) {
         traceDropped(change.count);
+        announce(change.count, std::nullopt);
         return;
     }
     recordQueue.async([worker = shared_from_this(), change, types = declaredTypes(*contents),
                        blobs = readBlobs(*contents), over = contents->exceedsByteBudget] {
         if (worker->alive) {
-            worker->record(change, types, ClipBuilder::normalized(blobs), over);
+            worker->announce(change.count,
+                             worker->record(change, types, ClipBuilder::normalized(blobs), over));
         }
     });
 }
 
-void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>& types,
-                                      const QList<ContentBlob>& blobs, bool exceedsByteBudget) {
+std::optional<int64_t> ClipboardMonitor::Worker::record(const Change& change,
+                                                        const QSet<QString>& types,
+                                                        const QList<ContentBlob>& blobs,
+                                                        bool exceedsByteBudget) {
     const CapturePolicy policy = settings.capturePolicy();
     CaptureLog::debug([&] {
         return changeName(change.count) + QStringLiteral(" from ") +
@@ -239,7 +249,7 @@ void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>&
         });
         qCDebug(monitorLog, "Skipped pasteboard change: %s",
                 qUtf8Printable(SkipReasons::name(*reason)));
-        return;
+        return std::nullopt;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     ClipItem item = ClipBuilder::makeItem(blobs, change.source, change.appName, now);
@@ -254,12 +264,12 @@ void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>&
     const Result<HistoryStore::RecordResult> recorded = store.recordDetailed(item, blobs);
     if (!recorded) {
         traceFailure(change.count, recorded.error());
-        return;
+        return std::nullopt;
     }
     const Result<int64_t> trimmed = store.applyRetention(settings.retentionPolicy(), now);
     if (!trimmed) {
         traceFailure(change.count, trimmed.error());
-        return;
+        return std::nullopt;
     }
     const ClipItem& stored = recorded->item;
     CaptureLog::debug([&] {
@@ -279,6 +289,16 @@ void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>&
         settings.boolValue(SettingsKey::ocrImages)) {
         queueRecognition(*stored.id, change.count);
     }
+    return stored.id;
+}
+
+void ClipboardMonitor::Worker::announce(int64_t count, std::optional<int64_t> clipId) {
+    QMetaObject::invokeMethod(
+        monitor,
+        [monitor = monitor, count, id = clipId.value_or(0)] {
+            emit monitor->changeHandled(count, id);
+        },
+        Qt::QueuedConnection);
 }
 
 // The clipboard's contents for change `count`, within the size cap of this moment; none

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+class X11ClipboardManager;
 class X11ClipboardWatcher;
 class X11SelectionOwner;
 
@@ -36,6 +37,9 @@ public:
     // than the limits' `maxTotalBytes`, however large `maxBytes` is.
     Result<PasteboardContents> read(qsizetype maxBytes) override;
     void write(const QList<PasteboardItem>& items) override;
+    // Takes the CLIPBOARD_MANAGER selection unless another client holds it.
+    bool acceptHandOvers() override;
+    void finishHandOver(int64_t changeCount, bool kept) override;
 
     // Blocks until the contents of our last write are no longer ours to serve (another
     // client took the selection); returns at once when we serve nothing. Lets a process
@@ -50,7 +54,7 @@ public:
 
 private:
     X11Pasteboard(QByteArray display, const X11SelectionReader::Limits& limits);
-    void ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime);
+    void ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime, bool ownerGone);
     // The change count with the owner of the selection at that count, when known.
     std::pair<int64_t, std::optional<xcb_window_t>> countedChange() const;
 
@@ -65,4 +69,5 @@ private:
     std::optional<xcb_window_t> countedOwner_;
     std::shared_ptr<X11SelectionOwner> owner_;
     std::unique_ptr<X11ClipboardWatcher> watcher_;
+    std::unique_ptr<X11ClipboardManager> manager_;
 };
