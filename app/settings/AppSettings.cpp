@@ -90,7 +90,7 @@ bool isNumber(const QVariant& value) {
 }
 
 std::unexpected<Error> rejected(const QString& message) {
-    return std::unexpected(Error(message, AppSettings::kRejected));
+    return std::unexpected(Error(message, ErrorDomain::settings, AppSettings::kRejected));
 }
 
 }  // namespace
@@ -336,7 +336,7 @@ Result<void> AppSettings::apply(const QString& key, const QString& value) {
                         SettingsKey::all().join(QStringLiteral(", ")));
     }
     if (Result<void> stored = setValue(key, accepted); !stored) {
-        return std::unexpected(Error(stored.error().message, kNotSaved));
+        return std::unexpected(Error(stored.error().message, ErrorDomain::settings, kNotSaved));
     }
     return {};
 }

@@ -1,6 +1,8 @@
 #include "app/settings/SettingsFile.h"
 
 #include "app/cli/JsonWriter.h"
+#include "core/FileDescriptor.h"
+#include "core/PrivateFolder.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,52 +39,26 @@ QString systemMessage(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Creates `folder` and every missing parent with mode 0700.
-Result<void> makeFolders(const QString& folder) {
-    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    qsizetype next = 1;
-    while (next > 0) {
-        next = clean.indexOf(u'/', next + 1);
-        const QString part = next < 0 ? clean : clean.left(next);
-        const QByteArray native = QFile::encodeName(part);
-        struct stat info {};
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST &&
-            !(::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode))) {
-            return std::unexpected(Error(
-                QStringLiteral("cannot create %1: %2").arg(part, systemMessage(errno)), errno));
-        }
-    }
-    return {};
-}
-
 // Holds an exclusive flock on a folder for the life of the object.
 class FolderLock {
 public:
     explicit FolderLock(const QString& folder)
         : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ < 0) {
+        if (!fd_.isValid()) {
             error_ = errno;
             return;
         }
-        while (::flock(fd_, LOCK_EX) != 0) {
+        while (::flock(fd_.get(), LOCK_EX) != 0) {
             if (errno != EINTR) {
                 error_ = errno;
                 return;
             }
         }
     }
-    ~FolderLock() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
     int error() const { return error_; }
 
 private:
-    int fd_;
+    FileDescriptor fd_;
     int error_ = 0;
 };
 
@@ -216,7 +192,7 @@ Result<void> SettingsFile::write(const QVariantMap& values) {
 
 Result<void> SettingsFile::update(const std::function<bool(QVariantMap&)>& change) {
     const QString folder = QFileInfo(path_).absolutePath();
-    if (Result<void> made = makeFolders(folder); !made) {
+    if (Result<void> made = PrivateFolder::create(QDir(folder).absolutePath()); !made) {
         return made;
     }
     FolderLock lock(folder);

@@ -1,7 +1,9 @@
 // One sync pass: the file work that runs on the sync queue. Touches no controller state.
 #include "app/common/CaptureLog.h"
 #include "app/sync/SyncController.h"
+#include "core/FileDescriptor.h"
 #include "core/HistoryStore.h"
+#include "core/PrivateFolder.h"
 #include "core/Sync.h"
 
 #include <fcntl.h>
@@ -22,7 +24,8 @@ constexpr int kTooLarge = EFBIG;
 constexpr qsizetype kFirstReadBytes = 64 * 1024;
 
 Error systemError(int code) {
-    return Error(QString::fromStdString(std::system_category().message(code)), code);
+    return Error(QString::fromStdString(std::system_category().message(code)), ErrorDomain::system,
+                 code);
 }
 
 std::filesystem::path nativePath(const QString& path) {
@@ -33,17 +36,13 @@ void trace(const QString& message) {
     CaptureLog::debug([&] { return QStringLiteral("sync: ") + message; });
 }
 
-// Creates `folder` and any missing parents; no error when it is already a folder.
+// Creates `folder` and any missing parents, private to the user; no error when it is
+// already a folder.
 Result<void> createFolder(const QString& folder) {
     if (!QDir::isAbsolutePath(folder)) {
         return std::unexpected(Error(QStringLiteral("not an absolute path")));
     }
-    std::error_code error;
-    std::filesystem::create_directories(nativePath(folder), error);
-    if (error) {
-        return std::unexpected(systemError(error.value()));
-    }
-    return {};
+    return PrivateFolder::create(folder);
 }
 
 // The newest history entries with their representations, newest first. Representations
@@ -114,35 +113,18 @@ Result<QStringList> entryNames(const QString& folder) {
     return names;
 }
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 Error tooLarge(qint64 size) {
     return Error(QString::number(size) + QStringLiteral(" bytes is over the limit of ") +
                      QString::number(SyncController::maxPeerFileBytes) + QStringLiteral(" bytes"),
-                 kTooLarge);
+                 ErrorDomain::system, kTooLarge);
 }
 
 // The whole content of a peer's file. Only a regular file is read: a link is not followed,
 // and a pipe or device (which could block or never end) is refused before any read. A file
 // over maxPeerFileBytes, also one that grows past it while read, fails with kTooLarge.
 Result<QByteArray> readPeerFile(const QString& path) {
-    const Descriptor fd(::open(QFile::encodeName(path).constData(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor fd(::open(QFile::encodeName(path).constData(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         return std::unexpected(systemError(errno));
     }
@@ -190,7 +172,7 @@ Result<QByteArray> readPeerFile(const QString& path) {
 std::optional<SyncPayload> readPayload(const QString& folder, const QString& name) {
     const Result<QByteArray> bytes = readPeerFile(folder + u'/' + name);
     if (!bytes) {
-        if (bytes.error().code == kTooLarge) {
+        if (bytes.error().is(ErrorDomain::system, kTooLarge)) {
             trace(QStringLiteral("skipped ") + name + QStringLiteral(": ") + bytes.error().message);
         }
         return std::nullopt;

@@ -61,11 +61,11 @@ Result<PasteboardContents> X11Pasteboard::read() {
     }
     if (reader.ownerChanged()) {
         return std::unexpected(Error(QStringLiteral("the clipboard changed while it was read"),
-                                     kOwnerChangedDuringRead));
+                                     ErrorDomain::pasteboard, kOwnerChangedDuringRead));
     }
     if (targetsTimedOut) {
-        return std::unexpected(
-            Error(QStringLiteral("the clipboard owner did not answer in time"), kOwnerTimedOut));
+        return std::unexpected(Error(QStringLiteral("the clipboard owner did not answer in time"),
+                                     ErrorDomain::pasteboard, kOwnerTimedOut));
     }
     contents.changeCount = changeCount();
     return contents;
