@@ -78,7 +78,13 @@ constexpr const char* kUpdateItem =
 
 constexpr const char* kRecent = "SELECT * FROM items ORDER BY created_at DESC, id DESC LIMIT ?";
 
-constexpr const char* kAllItems = "SELECT * FROM items ORDER BY created_at DESC, id DESC";
+// Every entry as a listing shows it: the text is left out and a thumbnail is only marked
+// present, so that listing a large history does not copy what it never shows.
+constexpr const char* kListedItems =
+    "SELECT id, created_at, last_used_at, title, subtitle, kind, NULL AS text, ocr_text, "
+    "source_bundle_id, pinned, pin_order, hash, byte_size, "
+    "CASE WHEN thumbnail IS NULL THEN NULL ELSE x'' END AS thumbnail, pixel_width, "
+    "pixel_height, file_count FROM items ORDER BY created_at DESC, id DESC";
 
 constexpr const char* kMaxPinOrder = "SELECT MAX(pin_order) FROM items WHERE pinned = 1";
 
@@ -703,7 +709,7 @@ Result<HistoryStore::Listing> HistoryStore::listing() {
         if (!typesRead) {
             return std::unexpected(typesRead.error());
         }
-        auto statement = SqliteStatement::prepare(db_, kAllItems);
+        auto statement = SqliteStatement::prepare(db_, kListedItems);
         if (!statement) {
             return std::unexpected(statement.error());
         }

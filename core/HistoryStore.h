@@ -31,7 +31,7 @@ public:
     // What the history dump shows, read in one snapshot.
     struct Listing {
         struct Entry {
-            ClipItem item;
+            ClipItem item;      // without its text; a thumbnail, when present, is empty
             QStringList types;  // of its representations, in stored order
         };
         // An entry whose row could not be read, and why.

@@ -368,12 +368,17 @@ TEST_F(HistoryStoreFileTest, ListingPassesOverUnreadableRowsAndKeepsTheRest) {
 
     const auto listing = store->listing();
     ASSERT_TRUE(listing) << message(listing.error());
+    // A listing carries no text.
+    ClipItem listedRichest = *stored;
+    listedRichest.text.reset();
+    ClipItem listedOldest = oldest;
+    listedOldest.text.reset();
     ASSERT_EQ(listing->entries.size(), 2);
-    EXPECT_EQ(listing->entries[0].item, *stored);
+    EXPECT_EQ(listing->entries[0].item, listedRichest);
     EXPECT_EQ(
         listing->entries[0].types,
         (QStringList{PasteboardTypes::plainText, PasteboardTypes::html, PasteboardTypes::png}));
-    EXPECT_EQ(listing->entries[1].item, oldest);
+    EXPECT_EQ(listing->entries[1].item, listedOldest);
     EXPECT_EQ(listing->entries[1].types, QStringList{PasteboardTypes::plainText});
     ASSERT_EQ(listing->unreadable.size(), 1);
     EXPECT_EQ(listing->unreadable[0].id, *damaged.id);
