@@ -22,25 +22,27 @@ QString isoTime(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
+// Keys are literals, so that describing thousands of entries allocates no key.
 QVariantMap describe(const ClipItem& item, const QStringList& types) {
     return {
-        {"id", qint64(item.id.value_or(-1))},
-        {"created_at", isoTime(item.createdAt)},
-        {"last_used_at", isoTime(item.lastUsedAt)},
-        {"title", item.title},
-        {"subtitle", item.subtitle},
-        {"kind", ClipKinds::rawValue(item.kind)},
-        {"source_bundle_id",
+        {QStringLiteral("id"), qint64(item.id.value_or(-1))},
+        {QStringLiteral("created_at"), isoTime(item.createdAt)},
+        {QStringLiteral("last_used_at"), isoTime(item.lastUsedAt)},
+        {QStringLiteral("title"), item.title},
+        {QStringLiteral("subtitle"), item.subtitle},
+        {QStringLiteral("kind"), ClipKinds::rawValue(item.kind)},
+        {QStringLiteral("source_bundle_id"),
          item.sourceBundleId ? QVariant(*item.sourceBundleId) : QVariant::fromValue(nullptr)},
-        {"pinned", item.pinned},
-        {"pin_order", nullable(item.pinOrder)},
-        {"byte_size", qint64(item.byteSize)},
-        {"has_thumbnail", item.thumbnail.has_value()},
-        {"pixel_width", nullable(item.pixelWidth)},
-        {"pixel_height", nullable(item.pixelHeight)},
-        {"file_count", qint64(item.fileCount)},
-        {"ocr_chars", item.ocrText ? qint64(Graphemes::count(*item.ocrText)) : qint64(0)},
-        {"types", types},
+        {QStringLiteral("pinned"), item.pinned},
+        {QStringLiteral("pin_order"), nullable(item.pinOrder)},
+        {QStringLiteral("byte_size"), qint64(item.byteSize)},
+        {QStringLiteral("has_thumbnail"), item.thumbnail.has_value()},
+        {QStringLiteral("pixel_width"), nullable(item.pixelWidth)},
+        {QStringLiteral("pixel_height"), nullable(item.pixelHeight)},
+        {QStringLiteral("file_count"), qint64(item.fileCount)},
+        {QStringLiteral("ocr_chars"),
+         item.ocrText ? qint64(Graphemes::count(*item.ocrText)) : qint64(0)},
+        {QStringLiteral("types"), types},
     };
 }
 
