@@ -1,50 +1,13 @@
 #include "core/CapturePolicy.h"
 
+#include "core/PasswordManagers.h"
 #include "core/PasteboardTypes.h"
 #include "core/Utf8.h"
 
 #include <algorithm>
 
 const QSet<QString>& CapturePolicy::defaultExcludedBundleIds() {
-    static const QSet<QString> ids{
-        // macOS: the Passwords app, Keychain Access, 1Password 8 and 1Password 7.
-        QStringLiteral("com.apple.Passwords"),
-        QStringLiteral("com.apple.keychainaccess"),
-        QStringLiteral("com.1password.1password"),
-        QStringLiteral("com.agilebits.onepassword7"),
-        // KeePassXC: desktop-file id, window class, window instance.
-        QStringLiteral("org.keepassxc.KeePassXC"),
-        QStringLiteral("KeePassXC"),
-        QStringLiteral("keepassxc"),
-        // 1Password.
-        QStringLiteral("1Password"),
-        QStringLiteral("1password"),
-        // Bitwarden, also as a Flatpak.
-        QStringLiteral("Bitwarden"),
-        QStringLiteral("bitwarden"),
-        QStringLiteral("com.bitwarden.desktop"),
-        // GNOME Passwords and Keys (Seahorse).
-        QStringLiteral("org.gnome.seahorse.Application"),
-        QStringLiteral("Seahorse"),
-        QStringLiteral("seahorse"),
-        // GNOME Secrets, formerly Password Safe.
-        QStringLiteral("org.gnome.World.Secrets"),
-        QStringLiteral("org.gnome.PasswordSafe"),
-        // KDE Wallet Manager.
-        QStringLiteral("org.kde.kwalletmanager"),
-        QStringLiteral("org.kde.kwalletmanager5"),
-        QStringLiteral("kwalletmanager5"),
-        // KeePass 2.
-        QStringLiteral("KeePass2"),
-        QStringLiteral("keepass2"),
-        // Enpass.
-        QStringLiteral("Enpass"),
-        QStringLiteral("enpass"),
-        // Proton Pass.
-        QStringLiteral("Proton Pass"),
-        QStringLiteral("proton-pass"),
-    };
-    return ids;
+    return PasswordManagers::ids();
 }
 
 std::optional<SkipReason> CapturePolicy::skipReason(const QSet<QString>& types,

@@ -160,8 +160,11 @@ std::optional<QString> ClipBuilder::plainText(const QList<ContentBlob>& blobs) {
 std::optional<ContentBlob> ClipBuilder::imageBlob(const QList<ContentBlob>& blobs) {
     for (const QString& type : {PasteboardTypes::png, PasteboardTypes::jpeg, PasteboardTypes::heic,
                                 PasteboardTypes::heif, PasteboardTypes::tiff}) {
-        if (const ContentBlob* blob = firstOfType(blobs, type)) {
-            return *blob;
+        const auto found = std::find_if(blobs.begin(), blobs.end(), [&](const ContentBlob& blob) {
+            return blob.type == type && !blob.data.isEmpty();
+        });
+        if (found != blobs.end()) {
+            return *found;
         }
     }
     return std::nullopt;

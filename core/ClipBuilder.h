@@ -44,8 +44,8 @@ ClipKind kind(const QList<ContentBlob>& blobs);
 // absent when there is no plain-text blob.
 std::optional<QString> plainText(const QList<ContentBlob>& blobs);
 
-// The first blob of the first image type present, in the preference order PNG, JPEG,
-// HEIC, HEIF, TIFF (not the blob order).
+// The first blob with data of the first image type that has one, in the preference order
+// PNG, JPEG, HEIC, HEIF, TIFF (not the blob order).
 std::optional<ContentBlob> imageBlob(const QList<ContentBlob>& blobs);
 
 // The pixel size of `imageBlob`, read from the image header without decoding pixels, as a

@@ -3,7 +3,6 @@
 #include "core/PasteboardTypes.h"
 
 #include <openssl/evp.h>
-#include <QCryptographicHash>
 #include <QtEndian>
 #include <algorithm>
 #include <memory>
@@ -68,16 +67,6 @@ std::optional<QByteArray> openSslDigest(const std::vector<HashPiece>& pieces) {
     return digest;
 }
 
-// The same digest from Qt's own code, for a libcrypto that cannot give one (no provider).
-QByteArray qtDigest(const std::vector<HashPiece>& pieces) {
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    feedPieces(pieces, [&](const void* bytes, size_t count) {
-        digest.addData(QByteArrayView(static_cast<const char*>(bytes), qsizetype(count)));
-        return true;
-    });
-    return digest.result();
-}
-
 }  // namespace
 
 bool ClipBuilder::isVolatile(const QString& type) {
@@ -89,5 +78,10 @@ bool ClipBuilder::isVolatile(const QString& type) {
 QString ClipBuilder::hash(const QList<ContentBlob>& blobs) {
     const std::vector<HashPiece> pieces = hashPieces(blobs);
     const std::optional<QByteArray> digest = openSslDigest(pieces);
-    return QString::fromLatin1((digest ? *digest : qtDigest(pieces)).toHex());
+    if (!digest) {
+        // SHA-256 of libcrypto's default provider fails only when memory does, which ends
+        // the process anywhere else too; a made-up hash would merge unrelated clips.
+        qFatal("libcrypto cannot compute SHA-256");
+    }
+    return QString::fromLatin1(digest->toHex());
 }

@@ -2,6 +2,8 @@
 
 #include "core/ClipBuilder.h"
 #include "core/ClipContentRow.h"
+#include "core/FileDescriptor.h"
+#include "core/PrivateFolder.h"
 #include "core/SqliteStatement.h"
 #include "core/Sync.h"
 #include "core/XdgDirectories.h"
@@ -9,9 +11,8 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -100,6 +101,14 @@ constexpr const char* kUpdateItem =
 
 constexpr const char* kRecent = "SELECT * FROM items ORDER BY created_at DESC, id DESC LIMIT ?";
 
+// Every entry as a listing shows it: the text is left out and a thumbnail is only marked
+// present, so that listing a large history does not copy what it never shows.
+constexpr const char* kListedItems =
+    "SELECT id, created_at, last_used_at, title, subtitle, kind, NULL AS text, ocr_text, "
+    "source_bundle_id, pinned, pin_order, hash, byte_size, "
+    "CASE WHEN thumbnail IS NULL THEN NULL ELSE x'' END AS thumbnail, pixel_width, "
+    "pixel_height, file_count FROM items ORDER BY created_at DESC, id DESC";
+
 constexpr const char* kMaxPinOrder = "SELECT MAX(pin_order) FROM items WHERE pinned = 1";
 
 constexpr const char* kCountRule =
@@ -133,6 +142,20 @@ auto inTransaction(sqlite3* db, Body&& body) -> decltype(body()) {
     if (!sqlite3_get_autocommit(db)) {
         // The body's error is the one to report; a failed rollback leaves SQLite's own.
         (void)SqliteStatement::execute(db, "ROLLBACK");
+    }
+    return result;
+}
+
+// Runs `body` inside one read transaction, so that all its queries see one snapshot of the
+// database. Nothing is written, so ending the transaction cannot lose anything.
+template <typename Body>
+auto inReadTransaction(sqlite3* db, Body&& body) -> decltype(body()) {
+    if (auto begun = SqliteStatement::execute(db, "BEGIN DEFERRED"); !begun) {
+        return std::unexpected(begun.error());
+    }
+    auto result = body();
+    if (!sqlite3_get_autocommit(db)) {
+        (void)SqliteStatement::execute(db, "COMMIT");
     }
     return result;
 }
@@ -183,10 +206,28 @@ Result<ClipItem> readItem(const SqliteStatement& row) {
     if (!kind) {
         return std::unexpected(
             Error(QStringLiteral("unknown kind \"%1\" in entry %2").arg(kindName).arg(*item.id),
-                  SQLITE_MISMATCH));
+                  ErrorDomain::sqlite, SQLITE_MISMATCH));
     }
     item.kind = *kind;
     return item;
+}
+
+// Steps `statement` through all its rows, handing each to `row`; stops at the first step
+// or `row` that fails.
+template <typename Row>
+Result<void> forEachRow(SqliteStatement& statement, Row&& row) {
+    for (;;) {
+        auto stepped = statement.step();
+        if (!stepped) {
+            return std::unexpected(stepped.error());
+        }
+        if (!*stepped) {
+            return {};
+        }
+        if (Result<void> handled = row(); !handled) {
+            return handled;
+        }
+    }
 }
 
 // Runs the query `sql` with the parameters that `bind` sets and reads every row as an entry.
@@ -198,20 +239,18 @@ Result<QList<ClipItem>> queryItems(sqlite3* db, const char* sql, Bind&& bind) {
     }
     bind(*statement);
     QList<ClipItem> items;
-    for (;;) {
-        auto stepped = statement->step();
-        if (!stepped) {
-            return std::unexpected(stepped.error());
-        }
-        if (!*stepped) {
-            return items;
-        }
+    auto read = forEachRow(*statement, [&]() -> Result<void> {
         auto item = readItem(*statement);
         if (!item) {
             return std::unexpected(item.error());
         }
         items.append(std::move(*item));
+        return {};
+    });
+    if (!read) {
+        return std::unexpected(read.error());
     }
+    return items;
 }
 
 // Runs the write statement `sql` with the parameters that `bind` sets; returns the number
@@ -491,61 +530,59 @@ Result<void> migrate(sqlite3* db) {
     return {};
 }
 
-// Creates the file at `path` with mode 0600 when nothing is there yet, so that SQLite
-// (which creates files 0644) finds it; an existing file is left exactly as it is. Any
-// failure is left for SQLite to meet and report when it opens the path.
-void createPrivateFile(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        return;
+// Makes the file at `path` private before SQLite opens it: creates it with mode 0600 when
+// nothing is there yet (SQLite would create it 0644), and brings an existing regular file
+// to 0600. A symbolic link is not followed and anything but a regular file is left alone;
+// SQLite then meets it and reports why it cannot be opened.
+Result<void> makePrivateFile(const QString& path) {
+    const FileDescriptor fd(::open(QFile::encodeName(path).constData(),
+                                   O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                   S_IRUSR | S_IWUSR));
+    struct stat status {};
+    if (!fd.isValid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_mode & 07777) == (S_IRUSR | S_IWUSR)) {
+        return {};
     }
-    (void)::fchmod(fd, S_IRUSR | S_IWUSR);  // the exact mode, whatever the umask
-    ::close(fd);
+    if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) {
+        return std::unexpected(
+            Error(QStringLiteral("cannot make %1 private: %2").arg(path, qt_error_string(errno)),
+                  ErrorDomain::system, errno));
+    }
+    return {};
 }
 
-// Creates `folder` and any missing parents with mode 0700; existing folders are kept as
-// they are.
-Result<void> createPrivateFolder(const QString& folder) {
-    const QString clean = QDir::cleanPath(folder);
-    for (qsizetype from = 1;;) {
-        const qsizetype slash = clean.indexOf(QLatin1Char('/'), from);
-        const QString prefix = slash < 0 ? clean : clean.left(slash);
-        const QByteArray name = QFile::encodeName(prefix);
-        struct stat status {};
-        int failure = 0;
-        if (::stat(name.constData(), &status) == 0) {
-            failure = S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
-        } else if (errno != ENOENT ||
-                   (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)) {
-            failure = errno;
+Result<void> configure(sqlite3* db) {
+    for (const auto& [option, value] :
+         {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0}}) {
+        if (sqlite3_db_config(db, option, value, nullptr) != SQLITE_OK) {
+            return std::unexpected(SqliteStatement::lastError(db));
         }
-        if (failure != 0) {
-            return std::unexpected(Error(QStringLiteral("cannot create the folder %1: %2")
-                                             .arg(prefix, qt_error_string(failure)),
-                                         failure));
-        }
-        if (slash < 0) {
-            return {};
-        }
-        from = slash + 1;
     }
+    return {};
 }
 
 Result<sqlite3*> openConnection(const QByteArray& name, int flags) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+        SQLITE_OK) {
         Error error = db ? SqliteStatement::lastError(db)
-                         : Error(QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)), SQLITE_NOMEM);
+                         : Error(QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)),
+                                 ErrorDomain::sqlite, SQLITE_NOMEM);
         sqlite3_close_v2(db);
         return std::unexpected(error);
     }
+    // The file is as untrusted as any other: its schema may run no functions with side
+    // effects, and no SQL may corrupt it deliberately.
+    auto ready = configure(db);
     // Search reads every row, and the text recognised in an image lies behind its
     // thumbnail; mapping the file (up to 256 MiB) spares those reads a copy of every page.
-    auto ready = SqliteStatement::execute(db,
-                                          "PRAGMA foreign_keys = ON;\n"
-                                          "PRAGMA mmap_size = 268435456;\n");
+    // Deleted clips are overwritten, so that no copied secret stays in free pages.
+    if (ready) {
+        ready = SqliteStatement::execute(db,
+                                         "PRAGMA foreign_keys = ON;\n"
+                                         "PRAGMA secure_delete = ON;\n"
+                                         "PRAGMA mmap_size = 268435456;\n");
+    }
     if (ready) {
         ready = migrate(db);
     }
@@ -565,7 +602,9 @@ HistoryStore::~HistoryStore() {
 }
 
 Result<std::unique_ptr<HistoryStore>> HistoryStore::open(const QString& path) {
-    createPrivateFile(path);
+    if (auto made = makePrivateFile(path); !made) {
+        return std::unexpected(made.error());
+    }
     auto db = openConnection(QFile::encodeName(path),
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     if (!db) {
@@ -589,7 +628,7 @@ Result<QString> HistoryStore::databaseURL() {
         return std::unexpected(dataHome.error());
     }
     const QString folder = *dataHome + QStringLiteral("/Brimwell");
-    if (auto created = createPrivateFolder(folder); !created) {
+    if (auto created = PrivateFolder::createRestricted(folder); !created) {
         return std::unexpected(created.error());
     }
     return folder + QStringLiteral("/history.sqlite");
@@ -782,6 +821,45 @@ Result<QStringList> HistoryStore::contentTypes(int64_t id) {
     }
 }
 
+Result<HistoryStore::Listing> HistoryStore::listing() {
+    std::lock_guard lock(mutex_);
+    return inReadTransaction(db_, [&]() -> Result<Listing> {
+        auto typed = SqliteStatement::prepare(db_, "SELECT item_id, type FROM contents");
+        if (!typed) {
+            return std::unexpected(typed.error());
+        }
+        // Table order is stored order, so each entry's types arrive in their order.
+        QHash<int64_t, QStringList> types;
+        auto typesRead = forEachRow(*typed, [&]() -> Result<void> {
+            types[typed->integer(0)].append(typed->text(1));
+            return {};
+        });
+        if (!typesRead) {
+            return std::unexpected(typesRead.error());
+        }
+        auto statement = SqliteStatement::prepare(db_, kListedItems);
+        if (!statement) {
+            return std::unexpected(statement.error());
+        }
+        Listing listing;
+        auto itemsRead = forEachRow(*statement, [&]() -> Result<void> {
+            auto item = readItem(*statement);
+            if (!item) {
+                listing.unreadable.append(
+                    {statement->optionalInteger("id").value_or(0), item.error()});
+                return {};
+            }
+            const int64_t id = *item->id;
+            listing.entries.append({std::move(*item), types.value(id)});
+            return {};
+        });
+        if (!itemsRead) {
+            return std::unexpected(itemsRead.error());
+        }
+        return listing;
+    });
+}
+
 Result<int64_t> HistoryStore::count() {
     std::lock_guard lock(mutex_);
     auto statement = SqliteStatement::prepare(db_, "SELECT COUNT(*) FROM items");
@@ -803,10 +881,6 @@ Result<void> HistoryStore::setOCRText(int64_t id, const std::optional<QString>& 
             s.bind(2, id);
         });
     });
-}
-
-Result<void> HistoryStore::touch(int64_t id) {
-    return touch(id, QDateTime::currentDateTimeUtc());
 }
 
 Result<void> HistoryStore::touch(int64_t id, const QDateTime& now) {

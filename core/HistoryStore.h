@@ -28,16 +28,34 @@ public:
         bool isNew = false;
     };
 
-    // Opens or creates the database at `path` and migrates it. A new file is created with
-    // mode 0600; an existing one keeps its mode. A file that is not a database fails with
-    // SQLite's error and is left untouched.
+    // What the history dump shows, read in one snapshot.
+    struct Listing {
+        struct Entry {
+            ClipItem item;      // without its text; a thumbnail, when present, is empty
+            QStringList types;  // of its representations, in stored order
+        };
+        // An entry whose row could not be read, and why.
+        struct Unreadable {
+            int64_t id = 0;
+            Error error;
+        };
+        QList<Entry> entries;  // newest first, as `allItems`
+        QList<Unreadable> unreadable;
+    };
+
+    // Opens or creates the database at `path` and migrates it. The file is private: a new
+    // one is created with mode 0600 and an existing one brought to 0600. A symbolic link at
+    // `path` is not followed but fails (SQLITE_CANTOPEN). A file that is not a database fails
+    // with SQLite's error and its bytes are left untouched. The database runs defensively
+    // (its schema cannot call functions with side effects) and overwrites what it deletes.
     static Result<std::unique_ptr<HistoryStore>> open(const QString& path);
 
     // The same store on a private in-memory database.
     static Result<std::unique_ptr<HistoryStore>> inMemory();
 
     // $XDG_DATA_HOME/Brimwell/history.sqlite (see XdgDirectories::dataHome); creates the
-    // folder (mode 0700) and any missing parents. The file itself is created by `open`.
+    // folder and any missing parents with mode 0700 and brings an existing Brimwell folder
+    // to 0700. The file itself is created by `open`.
     // Fails when no data folder is known or the folder cannot be made.
     static Result<QString> databaseURL();
 
@@ -73,11 +91,15 @@ public:
     Result<std::optional<ClipItem>> item(int64_t id);
     Result<QList<ContentBlob>> contents(int64_t id);  // in stored order
     Result<QStringList> contentTypes(int64_t id);
+    // Every entry with its types in one read transaction, so that a writer on another
+    // connection cannot show half its change; the types of all entries come from one query.
+    // An entry whose row cannot be read is passed over and named in `unreadable`; any other
+    // failure fails the whole listing.
+    Result<Listing> listing();
     Result<int64_t> count();
 
     Result<void> setOCRText(int64_t id, const std::optional<QString>& text);
-    Result<void> touch(int64_t id);  // last-used becomes now
-    Result<void> touch(int64_t id, const QDateTime& now);
+    Result<void> touch(int64_t id, const QDateTime& now);  // last-used becomes `now`
     // Pinning puts the entry at the end of the pinned order, also when already pinned.
     Result<void> setPinned(int64_t id, bool pinned);
     // Every entry that goes, by these three, is remembered by hash with the time it went (the

@@ -23,7 +23,7 @@ Result<void> SqliteStatement::execute(sqlite3* db, const char* sql) {
 }
 
 Error SqliteStatement::lastError(sqlite3* db) {
-    return Error(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
+    return Error(QString::fromUtf8(sqlite3_errmsg(db)), ErrorDomain::sqlite, sqlite3_errcode(db));
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* statement)
@@ -107,14 +107,16 @@ void SqliteStatement::keepBindFailure(int code, const QString& message) {
     if (code == SQLITE_OK || bindFailure_) {
         return;
     }
-    bindFailure_ = message.isEmpty() ? Error(QString::fromUtf8(sqlite3_errstr(code)), code)
-                                     : Error(message, code);
+    bindFailure_ = message.isEmpty()
+                       ? Error(QString::fromUtf8(sqlite3_errstr(code)), ErrorDomain::sqlite, code)
+                       : Error(message, ErrorDomain::sqlite, code);
 }
 
 Result<bool> SqliteStatement::step() {
     if (bindFailure_) {
         return std::unexpected(*bindFailure_);
     }
+    readFailure_.reset();
     switch (sqlite3_step(statement_)) {
         case SQLITE_ROW:
             return true;
@@ -178,7 +180,7 @@ QString SqliteStatement::columnLabel(int index) const {
 
 void SqliteStatement::keepReadFailure(const QString& message) const {
     if (!readFailure_) {
-        readFailure_ = Error(message, SQLITE_MISMATCH);
+        readFailure_ = Error(message, ErrorDomain::sqlite, SQLITE_MISMATCH);
     }
 }
 

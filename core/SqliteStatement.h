@@ -81,7 +81,7 @@ public:
     }
     QDateTime timestamp(const char* name) const { return timestamp(column(name)); }
 
-    // The first failure met while reading the current statement's rows.
+    // The first failure met while reading the current row; each `step` starts afresh.
     Result<void> readStatus() const;
 
 private:

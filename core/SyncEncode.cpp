@@ -1,5 +1,7 @@
 #include "core/Sync.h"
 
+#include "core/JsonString.h"
+
 #include <cstdint>
 
 // The file text is written by hand rather than through QJsonDocument. The same payload
@@ -13,51 +15,9 @@
 namespace Sync {
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
-// A JSON string: quotes, backslashes and control characters escaped, everything else
-// (the solidus and all non-ASCII characters included) as UTF-8.
+// A JSON string: the solidus and all non-ASCII characters as themselves.
 void appendString(QByteArray& out, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    out.append('"');
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            continue;
-        }
-        out.append(utf8.constData() + runStart, i - runStart);
-        runStart = i + 1;
-        switch (c) {
-            case '"':
-                out.append("\\\"");
-                break;
-            case '\\':
-                out.append("\\\\");
-                break;
-            case '\b':
-                out.append("\\b");
-                break;
-            case '\f':
-                out.append("\\f");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            case '\t':
-                out.append("\\t");
-                break;
-            default: {
-                const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-                out.append(escape, sizeof escape);
-            }
-        }
-    }
-    out.append(utf8.constData() + runStart, utf8.size() - runStart);
-    out.append('"');
+    JsonString::append(out, text, JsonString::Solidus::plain);
 }
 
 void appendKey(QByteArray& out, const char* key) {

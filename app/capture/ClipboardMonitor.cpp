@@ -100,6 +100,7 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
     Workspace& workspace;
     AppSettings& settings;
     TextRecognizer recognizeText;
+    Clock clock;
     SerialQueue& recordQueue;
     SerialQueue& ocrQueue;
     // Alive as long as any queued work: the queues stop before its QObject part goes.
@@ -107,12 +108,14 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
     std::atomic<bool> alive{true};
 
     Worker(HistoryStore& store, Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings,
-           TextRecognizer recognizeText, SerialQueue& recordQueue, SerialQueue& ocrQueue)
+           TextRecognizer recognizeText, Clock clock, SerialQueue& recordQueue,
+           SerialQueue& ocrQueue)
         : store(store),
           pasteboard(pasteboard),
           workspace(workspace),
           settings(settings),
           recognizeText(std::move(recognizeText)),
+          clock(std::move(clock)),
           recordQueue(recordQueue),
           ocrQueue(ocrQueue) {}
 
@@ -129,7 +132,7 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
 
 ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard,
                                    Workspace& workspace, AppSettings& settings,
-                                   TextRecognizer recognizeText, QObject* parent)
+                                   TextRecognizer recognizeText, Clock clock, QObject* parent)
     : QObject(parent),
       pasteboard_(pasteboard),
       workspace_(workspace),
@@ -140,8 +143,9 @@ ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard,
       // replaces it, and a lowered thread starves on a busy machine.
       readQueue_(QStringLiteral("com.quenmarsh.brimwell.pasteboard-read"),
                  SerialQueue::Priority::normal) {
-    worker_ = std::make_shared<Worker>(store, pasteboard, workspace, settings,
-                                       std::move(recognizeText), recordQueue_, ocrQueue_);
+    worker_ =
+        std::make_shared<Worker>(store, pasteboard, workspace, settings, std::move(recognizeText),
+                                 std::move(clock), recordQueue_, ocrQueue_);
     worker_->monitor = this;
 }
 
@@ -251,7 +255,7 @@ std::optional<int64_t> ClipboardMonitor::Worker::record(const Change& change,
                 qUtf8Printable(SkipReasons::name(*reason)));
         return std::nullopt;
     }
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = clock.now();
     ClipItem item = ClipBuilder::makeItem(blobs, change.source, change.appName, now);
     // A file clip's card shows the desktop's icon for its first file; without a readable
     // file URL the clip keeps what makeItem gave it.
@@ -308,8 +312,9 @@ void ClipboardMonitor::Worker::announce(int64_t count, std::optional<int64_t> cl
 std::optional<PasteboardContents> ClipboardMonitor::Worker::read(int64_t count) {
     const qsizetype budget = readBudget(settings.capturePolicy());
     Result<PasteboardContents> contents = pasteboard.read(budget);
-    for (int attempt = 1; attempt < maxReadAttempts && !contents &&
-                          contents.error().code == Pasteboard::kOwnerChangedDuringRead;
+    for (int attempt = 1;
+         attempt < maxReadAttempts && !contents &&
+         contents.error().is(ErrorDomain::pasteboard, Pasteboard::kOwnerChangedDuringRead);
          ++attempt) {
         if (!isNewest(count)) {
             return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/Clock.h"
 #include "app/common/SerialQueue.h"
 #include "app/ocr/ImageOCR.h"
 #include "core/ContentBlob.h"
@@ -55,7 +56,7 @@ public:
     ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard, Workspace& workspace,
                      AppSettings& settings,
                      TextRecognizer recognizeText = &ImageOCR::recognizedText,
-                     QObject* parent = nullptr);
+                     Clock clock = Clock(), QObject* parent = nullptr);
     // Stops both queues: work already queued is dropped, work under way finishes first.
     ~ClipboardMonitor() override;
 

@@ -23,37 +23,39 @@ QString isoTime(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
-QVariantMap describe(const ClipItem& item, HistoryStore& store) {
-    QStringList types;
-    if (item.id) {
-        types = store.contentTypes(*item.id).value_or(QStringList());
-    }
+// Keys are literals, so that describing thousands of entries allocates no key.
+QVariantMap describe(const ClipItem& item, const QStringList& types) {
     return {
-        {"id", qint64(item.id.value_or(-1))},
-        {"created_at", isoTime(item.createdAt)},
-        {"last_used_at", isoTime(item.lastUsedAt)},
-        {"title", item.title},
-        {"subtitle", item.subtitle},
-        {"kind", ClipKinds::rawValue(item.kind)},
-        {"source_bundle_id",
+        {QStringLiteral("id"), qint64(item.id.value_or(-1))},
+        {QStringLiteral("created_at"), isoTime(item.createdAt)},
+        {QStringLiteral("last_used_at"), isoTime(item.lastUsedAt)},
+        {QStringLiteral("title"), item.title},
+        {QStringLiteral("subtitle"), item.subtitle},
+        {QStringLiteral("kind"), ClipKinds::rawValue(item.kind)},
+        {QStringLiteral("source_bundle_id"),
          item.sourceBundleId ? QVariant(*item.sourceBundleId) : QVariant::fromValue(nullptr)},
-        {"pinned", item.pinned},
-        {"pin_order", nullable(item.pinOrder)},
-        {"byte_size", qint64(item.byteSize)},
-        {"has_thumbnail", item.thumbnail.has_value()},
-        {"pixel_width", nullable(item.pixelWidth)},
-        {"pixel_height", nullable(item.pixelHeight)},
-        {"file_count", qint64(item.fileCount)},
-        {"ocr_chars", item.ocrText ? qint64(Graphemes::count(*item.ocrText)) : qint64(0)},
-        {"types", types},
+        {QStringLiteral("pinned"), item.pinned},
+        {QStringLiteral("pin_order"), nullable(item.pinOrder)},
+        {QStringLiteral("byte_size"), qint64(item.byteSize)},
+        {QStringLiteral("has_thumbnail"), item.thumbnail.has_value()},
+        {QStringLiteral("pixel_width"), nullable(item.pixelWidth)},
+        {QStringLiteral("pixel_height"), nullable(item.pixelHeight)},
+        {QStringLiteral("file_count"), qint64(item.fileCount)},
+        {QStringLiteral("ocr_chars"),
+         item.ocrText ? qint64(Graphemes::count(*item.ocrText)) : qint64(0)},
+        {QStringLiteral("types"), types},
     };
 }
 
 }  // namespace
 
 CommandLine::CommandLine(AppSettings& settings, ClipRestorer& restorer, QIODevice& standardOutput,
-                         QIODevice& standardError)
-    : settings_(settings), restorer_(restorer), out_(standardOutput), err_(standardError) {}
+                         QIODevice& standardError, Clock clock)
+    : settings_(settings),
+      restorer_(restorer),
+      out_(standardOutput),
+      err_(standardError),
+      clock_(std::move(clock)) {}
 
 int CommandLine::run(const QList<Command>& commands) {
     for (const Command& command : commands) {
@@ -115,18 +117,24 @@ int CommandLine::dump() {
     if (!store) {
         return 1;
     }
-    const Result<QList<ClipItem>> items = store->allItems();
-    if (!items) {
-        return fail(QStringLiteral("dump failed: ") + items.error().message, 1);
+    const Result<HistoryStore::Listing> listing = store->listing();
+    if (!listing) {
+        return fail(QStringLiteral("dump failed: ") + listing.error().message, 1);
+    }
+    for (const HistoryStore::Listing::Unreadable& skipped : listing->unreadable) {
+        err_.write(QStringLiteral("skipped unreadable item %1: %2\n")
+                       .arg(skipped.id)
+                       .arg(skipped.error.message)
+                       .toUtf8());
     }
     QVariantList described;
-    described.reserve(items->size());
-    for (const ClipItem& item : *items) {
-        described.append(describe(item, *store));
+    described.reserve(listing->entries.size());
+    for (const HistoryStore::Listing::Entry& entry : listing->entries) {
+        described.append(describe(entry.item, entry.types));
     }
     const RetentionPolicy retention = settings_.retentionPolicy();
     return printJson(QVariantMap{
-        {"count", qint64(items->size())},
+        {"count", qint64(described.size())},
         {"retention", QVariantMap{{"maxCount", qint64(retention.maxCount)},
                                   {"maxAgeDays", nullable(retention.maxAgeDays)}}},
         {"items", described},
@@ -140,11 +148,17 @@ int CommandLine::restore(int64_t id) {
     }
     const QString missing = QStringLiteral("no item ") + QString::number(id);
     const Result<std::optional<ClipItem>> item = store->item(id);
-    if (!item || !item->has_value()) {
+    if (!item) {
+        return fail(QStringLiteral("restore failed: ") + item.error().message, 1);
+    }
+    if (!item->has_value()) {
         return fail(missing, 1);
     }
     const Result<QList<ContentBlob>> contents = store->contents(id);
-    if (!contents || contents->isEmpty()) {
+    if (!contents) {
+        return fail(QStringLiteral("restore failed: ") + contents.error().message, 1);
+    }
+    if (contents->isEmpty()) {
         return fail(missing, 1);
     }
     if (const Result<void> restored = restorer_.restore(*contents); !restored) {
@@ -153,7 +167,7 @@ int CommandLine::restore(int64_t id) {
                     1);
     }
     // Marking the entry used is a courtesy; the clip is on the clipboard either way.
-    (void)store->touch(id);
+    (void)store->touch(id, clock_.now());
     out_.write((QStringLiteral("restored ") + QString::number(id) + QStringLiteral(" \"") +
                 PrintableText::escaped((*item)->title) + QStringLiteral("\" with ") +
                 QString::number(contents->size()) + QStringLiteral(" representation(s)\n"))
@@ -185,7 +199,7 @@ int CommandLine::set(const QString& key, const QString& value) {
         }
         return 0;
     }
-    if (applied.error().code == AppSettings::kRejected) {
+    if (applied.error().is(ErrorDomain::settings, AppSettings::kRejected)) {
         return fail(applied.error().message, 2);
     }
     return fail(QStringLiteral("cannot save settings: ") + applied.error().message, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/Clock.h"
 #include "core/Error.h"
 #include "core/HistoryStore.h"
 
@@ -31,7 +32,7 @@ public:
     };
 
     CommandLine(AppSettings& settings, ClipRestorer& restorer, QIODevice& standardOutput,
-                QIODevice& standardError);
+                QIODevice& standardError, Clock clock = Clock());
 
     // Runs `commands` in order and returns the status of the first that fails, without
     // running the rest; 0 when all succeed.
@@ -66,4 +67,5 @@ private:
     ClipRestorer& restorer_;
     QIODevice& out_;
     QIODevice& err_;
+    Clock clock_;
 };

@@ -1,6 +1,7 @@
 #include "app/cli/DetachedClipboardServer.h"
 
 #include "app/paste/PasteboardWriter.h"
+#include "core/FileDescriptor.h"
 #include "platform/Pasteboard.h"
 
 #include <fcntl.h>
@@ -62,22 +63,6 @@ std::optional<QList<ContentBlob>> decode(const QByteArray& bytes) {
     return blobs;
 }
 
-bool sendAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t sent =
-            ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent <= 0) {
-            return false;
-        }
-        done += sent;
-    }
-    return true;
-}
-
 // Reads `fd` to its end, or until `deadline` (none: no deadline); false on a read error
 // or when the deadline passed first.
 bool readToEnd(int fd, QByteArray& bytes, const QDeadlineTimer& deadline) {
@@ -106,19 +91,9 @@ bool readToEnd(int fd, QByteArray& bytes, const QDeadlineTimer& deadline) {
     }
 }
 
+// The starter's end of the socket may be gone; there is no one else to tell.
 void report(QByteArrayView line) {
-    qsizetype done = 0;
-    while (done < line.size()) {
-        const ssize_t written =
-            ::write(STDOUT_FILENO, line.data() + done, size_t(line.size() - done));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        done += written;
-    }
+    (void)FileDescriptor::writeAll(STDOUT_FILENO, line);
 }
 
 // The server talks to `restore` only until the clipboard is taken; afterwards it holds
@@ -177,7 +152,7 @@ DetachedClipboardServer::DetachedClipboardServer(QString executablePath)
 Result<void> DetachedClipboardServer::restore(const QList<ContentBlob>& blobs) {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-        return std::unexpected(Error(systemMessage(errno), errno));
+        return std::unexpected(Error(systemMessage(errno), ErrorDomain::system, errno));
     }
     const QByteArray program = QFile::encodeName(executablePath_);
     const QByteArray flag = kServeArgument.toUtf8();
@@ -195,9 +170,9 @@ Result<void> DetachedClipboardServer::restore(const QList<ContentBlob>& blobs) {
         ::close(sockets[0]);
         return std::unexpected(Error(
             QStringLiteral("cannot start %1: %2").arg(executablePath_, systemMessage(spawned)),
-            spawned));
+            ErrorDomain::system, spawned));
     }
-    const bool sent = sendAll(sockets[0], encode(blobs));
+    const bool sent = FileDescriptor::sendAll(sockets[0], encode(blobs));
     ::shutdown(sockets[0], SHUT_WR);
     QByteArray answer;
     const bool answered = readToEnd(sockets[0], answer, QDeadlineTimer(kStartTimeoutMs));

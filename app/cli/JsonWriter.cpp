@@ -1,11 +1,12 @@
 #include "app/cli/JsonWriter.h"
 
+#include "core/JsonString.h"
+
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -30,7 +31,7 @@ private:
         return false;
     }
 
-    void indent(int depth) { out_.append(QByteArray(2 * depth, ' ')); }
+    void indent(int depth) { out_.append(2 * qsizetype(depth), ' '); }
 
     bool writeValue(const QVariant& value, int depth) {
         switch (value.typeId()) {
@@ -44,13 +45,13 @@ private:
             case QMetaType::Short:
             case QMetaType::Long:
             case QMetaType::LongLong:
-                out_.append(QByteArray::number(value.toLongLong()));
+                appendInteger(value.toLongLong());
                 return true;
             case QMetaType::UInt:
             case QMetaType::UShort:
             case QMetaType::ULong:
             case QMetaType::ULongLong:
-                out_.append(QByteArray::number(value.toULongLong()));
+                appendInteger(value.toULongLong());
                 return true;
             case QMetaType::Float:
             case QMetaType::Double:
@@ -58,7 +59,7 @@ private:
             case QMetaType::QString:
                 return writeString(value.toString());
             case QMetaType::QStringList:
-                return writeList(QVariant(value.toStringList()).toList(), depth);
+                return writeList(value.toStringList(), depth);
             case QMetaType::QVariantList:
                 return writeList(value.toList(), depth);
             case QMetaType::QVariantMap:
@@ -68,6 +69,13 @@ private:
                     QStringLiteral("a value of type %1 has no JSON form")
                         .arg(QString::fromLatin1(value.typeName() ? value.typeName() : "invalid")));
         }
+    }
+
+    template <typename Integer>
+    void appendInteger(Integer number) {
+        char buffer[24];  // the 20 digits of 2^64 and a sign fit
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+        out_.append(buffer, end - buffer);
     }
 
     bool writeDouble(double number) {
@@ -83,74 +91,28 @@ private:
         return true;
     }
 
-    bool writeString(const QString& text) {
-        out_.append('"');
-        const qsizetype length = text.size();
-        for (qsizetype i = 0; i < length; ++i) {
-            const char16_t c = text.at(i).unicode();
-            switch (c) {
-                case u'"':
-                    out_.append("\\\"");
-                    continue;
-                case u'\\':
-                    out_.append("\\\\");
-                    continue;
-                case u'/':
-                    out_.append("\\/");
-                    continue;
-                case u'\b':
-                    out_.append("\\b");
-                    continue;
-                case u'\f':
-                    out_.append("\\f");
-                    continue;
-                case u'\n':
-                    out_.append("\\n");
-                    continue;
-                case u'\r':
-                    out_.append("\\r");
-                    continue;
-                case u'\t':
-                    out_.append("\\t");
-                    continue;
-                default:
-                    break;
-            }
-            if (c < 0x20) {
-                char escaped[7];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
-                out_.append(escaped);
-            } else if (c < 0x80) {
-                out_.append(char(c));
-            } else if (QChar::isHighSurrogate(c)) {
-                if (i + 1 >= length || !QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-                    return fail(QStringLiteral("a string holds a lone surrogate"));
-                }
-                out_.append(text.mid(i, 2).toUtf8());
-                ++i;
-            } else if (QChar::isLowSurrogate(c)) {
-                return fail(QStringLiteral("a string holds a lone surrogate"));
-            } else {
-                out_.append(QString(QChar(c)).toUtf8());
-            }
+    bool writeString(QStringView text) {
+        if (!text.isValidUtf16()) {
+            return fail(QStringLiteral("a string holds a lone surrogate"));
         }
-        out_.append('"');
+        JsonString::append(out_, text, JsonString::Solidus::escaped);
         return true;
     }
 
-    bool writeList(const QVariantList& list, int depth) {
+    template <typename List>
+    bool writeList(const List& list, int depth) {
         if (depth >= JsonWriter::kMaxDepth) {
             return fail(QStringLiteral("the value is nested too deeply"));
         }
         out_.append("[\n");
         bool first = true;
-        for (const QVariant& element : list) {
+        for (const auto& element : list) {
             if (!first) {
                 out_.append(",\n");
             }
             first = false;
             indent(depth + 1);
-            if (!writeValue(element, depth + 1)) {
+            if (!writeElement(element, depth + 1)) {
                 return false;
             }
         }
@@ -159,6 +121,9 @@ private:
         out_.append(']');
         return true;
     }
+
+    bool writeElement(const QVariant& element, int depth) { return writeValue(element, depth); }
+    bool writeElement(const QString& element, int) { return writeString(element); }
 
     // QVariantMap iterates its keys in QString order, which is UTF-16 code-unit order.
     bool writeMap(const QVariantMap& map, int depth) {

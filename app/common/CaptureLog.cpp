@@ -1,5 +1,6 @@
 #include "app/common/CaptureLog.h"
 
+#include "core/FileDescriptor.h"
 #include "core/PrintableText.h"
 
 #include <unistd.h>
@@ -20,11 +21,6 @@ void setEnabled(bool on) {
 
 bool requestedByEnvironment() {
     return qgetenv("PASTEHOLD_LOG") == "debug";
-}
-
-bool isDebugRun() {
-    static const bool debugRun = qgetenv("PASTEHOLD_DEBUG") == "1";
-    return debugRun;
 }
 
 QByteArray formatLine(qint64 msecsSinceEpoch, const QString& message) {
@@ -55,17 +51,8 @@ QString quotedList(const QStringList& items) {
 void detail::writeLine(const QString& message) {
     const QByteArray line = formatLine(QDateTime::currentMSecsSinceEpoch(), message);
     // One write call keeps the line whole; a short write (a full pipe) finishes the rest.
-    qsizetype done = 0;
-    while (done < line.size()) {
-        const ssize_t written = ::write(STDERR_FILENO, line.constData() + done, line.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        done += written;
-    }
+    // A trace line that cannot be written has nowhere else to go.
+    (void)FileDescriptor::writeAll(STDERR_FILENO, line);
 }
 
 }  // namespace CaptureLog

@@ -33,9 +33,6 @@ void setEnabled(bool on);
 // Whether the environment asks for the trace: PASTEHOLD_LOG is exactly "debug".
 bool requestedByEnvironment();
 
-// Whether this is a debug run: PASTEHOLD_DEBUG is exactly "1". Read once, on first use.
-bool isDebugRun();
-
 // "[" + the local time of `msecsSinceEpoch` as HH:mm:ss.zzz + "] " + `message` + "\n", with
 // the control characters of `message` escaped (PrintableText), so it is always one line.
 QByteArray formatLine(qint64 msecsSinceEpoch, const QString& message);

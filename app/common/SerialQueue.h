@@ -21,8 +21,6 @@ public:
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
-    const QString& label() const { return label_; }
-
     // Queues `task`; returns at once.
     void async(std::function<void()> task);
 

@@ -10,9 +10,6 @@ class SignalHub : public QObject {
     Q_OBJECT
 
 public:
-    static inline const QString historyDidChangeName = QStringLiteral("Pastehold.historyDidChange");
-    static inline const QString panelDidShowName = QStringLiteral("Pastehold.panelDidShow");
-
     // The one hub of the process, created on first use.
     static SignalHub& instance();
 

@@ -2,8 +2,8 @@
 
 #include "app/common/CaptureLog.h"
 #include "app/ocr/OcrEngineLoader.h"
+#include "core/ClipBuilder.h"
 #include "core/Graphemes.h"
-#include "core/PasteboardTypes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -21,17 +21,6 @@ QString quotedTypes(const QList<ContentBlob>& blobs) {
         types << blob.type;
     }
     return CaptureLog::quotedList(types);
-}
-
-const ContentBlob* imageBlob(const QList<ContentBlob>& blobs) {
-    using namespace PasteboardTypes;
-    for (const QString& type : {png, jpeg, heic, heif, tiff}) {
-        for (const ContentBlob& blob : blobs) {
-            if (blob.type == type && !blob.data.isEmpty())
-                return &blob;
-        }
-    }
-    return nullptr;
 }
 
 // The blob's image as it is recognised: turned upright, and scaled down to at most
@@ -95,7 +84,7 @@ Result<QStringList> recognizeLines(const QImage& image) {
 namespace ImageOCR {
 
 std::optional<QString> recognizedText(const QList<ContentBlob>& blobs) {
-    const ContentBlob* blob = imageBlob(blobs);
+    const std::optional<ContentBlob> blob = ClipBuilder::imageBlob(blobs);
     if (!blob) {
         CaptureLog::debug([&] { return "ocr: no image blob among " + quotedTypes(blobs); });
         return std::nullopt;

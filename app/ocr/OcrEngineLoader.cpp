@@ -25,7 +25,7 @@ struct OcrModule {
 
 Error systemError(const QString& path, int error) {
     return Error(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
-                 error);
+                 ErrorDomain::system, error);
 }
 
 // Why another user than root or this one could have written `path`; empty when none could.

@@ -12,13 +12,14 @@
 #include <QPointer>
 
 Paster::Paster(HistoryStore& store, ClipboardMonitor& monitor, AppSettings& settings,
-               KeySender& keys, MainThreadScheduler& scheduler, QObject* parent)
+               KeySender& keys, MainThreadScheduler& scheduler, Clock clock, QObject* parent)
     : QObject(parent),
       store_(store),
       monitor_(monitor),
       settings_(settings),
       keys_(keys),
-      scheduler_(scheduler) {}
+      scheduler_(scheduler),
+      clock_(std::move(clock)) {}
 
 bool Paster::use(const ClipItem& item, bool plainText, bool paste,
                  const std::function<void()>& beforePaste) {
@@ -28,7 +29,7 @@ bool Paster::use(const ClipItem& item, bool plainText, bool paste,
     }
     putOnPasteboard(*blobs);
     // Marking the clip used is a nicety; the paste goes on without it.
-    [[maybe_unused]] const Result<void> touched = store_.touch(*item.id);
+    [[maybe_unused]] const Result<void> touched = store_.touch(*item.id, clock_.now());
     if (!paste || !settings_.boolValue(SettingsKey::pasteAutomatically) || !mayPressKeys()) {
         return false;
     }
@@ -46,7 +47,7 @@ bool Paster::pasteStack(const QList<ClipItem>& items, bool plainText,
             continue;
         }
         clips.append(std::move(*blobs));
-        [[maybe_unused]] const Result<void> touched = store_.touch(*item.id);
+        [[maybe_unused]] const Result<void> touched = store_.touch(*item.id, clock_.now());
     }
     if (clips.isEmpty()) {
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/Clock.h"
 #include "core/ClipItem.h"
 #include "core/ContentBlob.h"
 
@@ -33,7 +34,7 @@ public:
     static constexpr std::chrono::milliseconds stackSpacing{200};
 
     Paster(HistoryStore& store, ClipboardMonitor& monitor, AppSettings& settings, KeySender& keys,
-           MainThreadScheduler& scheduler, QObject* parent = nullptr);
+           MainThreadScheduler& scheduler, Clock clock = Clock(), QObject* parent = nullptr);
 
     // Puts `item` on the clipboard (reduced to plain text when `plainText` or
     // "preferPlainText" asks for it; an empty list of representations clears the
@@ -68,4 +69,5 @@ private:
     AppSettings& settings_;
     KeySender& keys_;
     MainThreadScheduler& scheduler_;
+    Clock clock_;
 };

@@ -107,7 +107,7 @@ const char* kindText(Kind kind) {
 }
 
 std::unexpected<Error> rejected(const QString& message) {
-    return std::unexpected(Error(message, AppSettings::kRejected));
+    return std::unexpected(Error(message, ErrorDomain::settings, AppSettings::kRejected));
 }
 
 std::unexpected<Error> unknownSetting(const QString& key) {
@@ -353,7 +353,7 @@ Result<QString> AppSettings::apply(const QString& key, const QString& value) {
         return std::unexpected(accepted.error());
     }
     if (Result<void> stored = setValue(key, *accepted); !stored) {
-        return std::unexpected(Error(stored.error().message, kNotSaved));
+        return std::unexpected(Error(stored.error().message, ErrorDomain::settings, kNotSaved));
     }
     if (setting->guardsSecrets && setting->kind == Kind::textList &&
         accepted->toStringList().isEmpty()) {

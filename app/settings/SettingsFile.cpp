@@ -1,6 +1,8 @@
 #include "app/settings/SettingsFile.h"
 
 #include "app/cli/JsonWriter.h"
+#include "core/FileDescriptor.h"
+#include "core/PrivateFolder.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,57 +39,32 @@ QString systemMessage(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Creates `folder` and every missing parent with mode 0700.
-Result<void> makeFolders(const QString& folder) {
-    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    qsizetype next = 1;
-    while (next > 0) {
-        next = clean.indexOf(u'/', next + 1);
-        const QString part = next < 0 ? clean : clean.left(next);
-        const QByteArray native = QFile::encodeName(part);
-        struct stat info {};
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST &&
-            !(::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode))) {
-            return std::unexpected(Error(
-                QStringLiteral("cannot create %1: %2").arg(part, systemMessage(errno)), errno));
-        }
-    }
-    return {};
-}
-
 // Holds an exclusive flock on a folder for the life of the object.
 class FolderLock {
 public:
     explicit FolderLock(const QString& folder)
         : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ < 0) {
+        if (!fd_.isValid()) {
             error_ = errno;
             return;
         }
-        while (::flock(fd_, LOCK_EX) != 0) {
+        while (::flock(fd_.get(), LOCK_EX) != 0) {
             if (errno != EINTR) {
                 error_ = errno;
                 return;
             }
         }
     }
-    ~FolderLock() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
     int error() const { return error_; }
 
 private:
-    int fd_;
+    FileDescriptor fd_;
     int error_ = 0;
 };
 
 Error systemError(const QString& what, int error) {
-    return Error(QStringLiteral("%1: %2").arg(what, systemMessage(error)), error);
+    return Error(QStringLiteral("%1: %2").arg(what, systemMessage(error)), ErrorDomain::system,
+                 error);
 }
 
 // Opens `path` for reading when it is, or links to, a regular file. The type is checked
@@ -98,14 +75,14 @@ Error systemError(const QString& what, int error) {
 Result<int> openRegularFile(const QString& path, struct stat& info) {
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &info) != 0) {
-        return std::unexpected(Error(systemMessage(errno), errno));
+        return std::unexpected(Error(systemMessage(errno), ErrorDomain::system, errno));
     }
     if (!S_ISREG(info.st_mode)) {
         return std::unexpected(Error(QStringLiteral("not a regular file")));
     }
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return std::unexpected(Error(systemMessage(errno), errno));
+        return std::unexpected(Error(systemMessage(errno), ErrorDomain::system, errno));
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -203,7 +180,7 @@ SettingsFile::Loaded SettingsFile::load() const {
     struct stat info {};
     const Result<int> fd = openRegularFile(path_, info);
     if (!fd) {
-        if (fd.error().code != ENOENT) {
+        if (!fd.error().is(ErrorDomain::system, ENOENT)) {
             loaded.state = State::unreadable;
             loaded.problem = fd.error().message;
         }
@@ -315,7 +292,7 @@ Result<void> SettingsFile::write(const QVariantMap& values) {
 
 Result<void> SettingsFile::update(const std::function<bool(QVariantMap&)>& change) {
     const QString folder = QFileInfo(path_).absolutePath();
-    if (Result<void> made = makeFolders(folder); !made) {
+    if (Result<void> made = PrivateFolder::create(QDir(folder).absolutePath()); !made) {
         return made;
     }
     FolderLock lock(folder);

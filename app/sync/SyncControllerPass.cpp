@@ -2,7 +2,9 @@
 #include "app/common/CaptureLog.h"
 #include "app/sync/PeerFileStamps.h"
 #include "app/sync/SyncController.h"
+#include "core/FileDescriptor.h"
 #include "core/HistoryStore.h"
+#include "core/PrivateFolder.h"
 #include "core/Sync.h"
 
 #include <fcntl.h>
@@ -22,7 +24,8 @@ namespace {
 constexpr qsizetype kFirstReadBytes = 64 * 1024;
 
 Error systemError(int code) {
-    return Error(QString::fromStdString(std::system_category().message(code)), code);
+    return Error(QString::fromStdString(std::system_category().message(code)), ErrorDomain::system,
+                 code);
 }
 
 std::filesystem::path nativePath(const QString& path) {
@@ -33,21 +36,14 @@ void trace(const QString& message) {
     CaptureLog::debug([&] { return QStringLiteral("sync: ") + message; });
 }
 
-// Creates `folder` and any missing parents, each new one readable by the user alone; no
-// error when something is already there (folderRefusal looks at what it is).
+// Creates `folder` and any missing parents, each new one private to the user; no error
+// when something is already there (folderRefusal looks at what it is).
 Result<void> createFolder(const QString& folder) {
-    const QString clean = QDir::cleanPath(folder);
-    for (qsizetype from = 1;;) {
-        const qsizetype slash = clean.indexOf(u'/', from);
-        const QByteArray prefix = QFile::encodeName(slash < 0 ? clean : clean.left(slash));
-        if (::mkdir(prefix.constData(), S_IRWXU) != 0 && errno != EEXIST) {
-            return std::unexpected(systemError(errno));
-        }
-        if (slash < 0) {
-            return {};
-        }
-        from = slash + 1;
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) == 0) {
+        return {};
     }
+    return PrivateFolder::create(folder);
 }
 
 // Why sync must not use `folder`, if it must not. Another user who can write there could
@@ -145,23 +141,6 @@ Result<QStringList> peerNames(const QString& folder, const QString& ownName) {
     return names;
 }
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 Error tooLarge(qint64 size) {
     return Error(QString::number(size) + QStringLiteral(" bytes is over the limit of ") +
                  QString::number(SyncController::maxPeerFileBytes) + QStringLiteral(" bytes"));
@@ -220,8 +199,8 @@ std::pair<bool, bool> mergePayload(HistoryStore& store, const SyncPayload& paylo
 // read or merged, which the next pass tries again. Returns whether the history changed.
 bool mergePeerFile(HistoryStore& store, const QString& folder, const QString& name,
                    const QDateTime& now, PeerFileStamps& stamps) {
-    const Descriptor fd(::open(QFile::encodeName(folder + u'/' + name).constData(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor fd(::open(QFile::encodeName(folder + u'/' + name).constData(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (fd.get() < 0 || fstat(fd.get(), &status) != 0) {
         return false;

@@ -22,12 +22,13 @@ Result<std::unique_ptr<WaylandConnection>> WaylandConnection::connect(const QByt
             QStringLiteral("cannot connect to the Wayland compositor %1")
                 .arg(
                     QString::fromLocal8Bit(socket.isEmpty() ? qgetenv("WAYLAND_DISPLAY") : socket)),
-            errno));
+            ErrorDomain::system, errno));
     }
     const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
         wl_display_disconnect(display);
-        return std::unexpected(Error(QStringLiteral("cannot create an event descriptor"), errno));
+        return std::unexpected(
+            Error(QStringLiteral("cannot create an event descriptor"), ErrorDomain::system, errno));
     }
     std::unique_ptr<WaylandConnection> connection(new WaylandConnection(display, wakeFd));
     static const wl_registry_listener listener = {

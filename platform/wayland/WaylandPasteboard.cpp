@@ -198,13 +198,13 @@ Result<PasteboardContents> WaylandPasteboard::read(qsizetype maxBytes) {
     connection_->run([&] { serialAfter = control_->selectionSerial(); });
     if (reader.changed() || serialAfter != serial) {
         return std::unexpected(Error(QStringLiteral("the clipboard changed while it was read"),
-                                     kOwnerChangedDuringRead));
+                                     ErrorDomain::pasteboard, kOwnerChangedDuringRead));
     }
     // A read cut short by a silent owner is not a copy: what was not read may have been the
     // part that mattered (a marker that keeps the copy out of the history).
     if (reader.timedOut() && !concealed) {
-        return std::unexpected(
-            Error(QStringLiteral("the clipboard owner did not answer in time"), kOwnerTimedOut));
+        return std::unexpected(Error(QStringLiteral("the clipboard owner did not answer in time"),
+                                     ErrorDomain::pasteboard, kOwnerTimedOut));
     }
     contents.exceedsByteBudget = reader.overBudget();
     contents.changeCount = changeCount();

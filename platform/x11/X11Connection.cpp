@@ -41,7 +41,7 @@ Result<std::unique_ptr<X11Connection>> X11Connection::open(const QByteArray& dis
         return std::unexpected(
             Error(QStringLiteral("X display \"%1\": %2")
                       .arg(QString::fromLocal8Bit(name), connectionErrorText(code)),
-                  code));
+                  ErrorDomain::x11, code));
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {

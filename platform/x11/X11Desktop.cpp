@@ -1,5 +1,6 @@
 #include "platform/x11/X11Desktop.h"
 
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Reply.h"
 
 #include <cstring>
@@ -40,49 +41,30 @@ QString desktopFileId(QString value) {
 }  // namespace
 
 Result<std::unique_ptr<X11Desktop>> X11Desktop::open(const QString& display) {
-    const QByteArray name = display.toLocal8Bit();
-    int screenNumber = 0;
-    xcb_connection_t* connection =
-        xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
-    if (const int error = xcb_connection_has_error(connection); error != 0) {
-        xcb_disconnect(connection);
-        const QString shown = name.isEmpty() ? qEnvironmentVariable("DISPLAY") : display;
-        return std::unexpected(
-            Error(QStringLiteral("cannot connect to the X server \"%1\"").arg(shown), error));
+    Result<std::unique_ptr<X11Connection>> connection = X11Connection::open(display.toLocal8Bit());
+    if (!connection) {
+        return std::unexpected(connection.error());
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-        xcb_screen_next(&screens);
+    QList<QByteArray> names;
+    for (const char* name : kAtomNames) {
+        names.append(QByteArray(name));
     }
-    if (screens.rem == 0) {
-        xcb_disconnect(connection);
-        return std::unexpected(Error(
-            QStringLiteral("the X server %1 has no screen %2").arg(display).arg(screenNumber)));
-    }
-    std::unique_ptr<X11Desktop> desktop(new X11Desktop(connection, screens.data->root));
-
-    std::array<xcb_intern_atom_cookie_t, std::size(kAtomNames)> cookies{};
-    for (std::size_t i = 0; i < cookies.size(); ++i) {
-        cookies[i] = xcb_intern_atom(connection, 0, std::strlen(kAtomNames[i]), kAtomNames[i]);
-    }
-    for (std::size_t i = 0; i < cookies.size(); ++i) {
-        X11Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(connection, cookies[i], nullptr));
-        if (!reply) {
+    const QList<xcb_atom_t> atoms = (*connection)->atoms(names);
+    std::unique_ptr<X11Desktop> desktop(new X11Desktop(std::move(*connection)));
+    for (std::size_t i = 0; i < desktop->atoms_.size(); ++i) {
+        if (atoms[i] == XCB_ATOM_NONE) {
             return std::unexpected(Error(
                 QStringLiteral("the X server %1 refused the atom %2").arg(display, kAtomNames[i])));
         }
-        desktop->atoms_[i] = reply->atom;
+        desktop->atoms_[i] = atoms[i];
     }
     return desktop;
 }
 
-X11Desktop::X11Desktop(xcb_connection_t* connection, xcb_window_t root)
-    : connection_(connection), root_(root) {}
+X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection)
+    : owner_(std::move(connection)), connection_(owner_->handle()), root_(owner_->root()) {}
 
-X11Desktop::~X11Desktop() {
-    xcb_disconnect(connection_);
-}
+X11Desktop::~X11Desktop() = default;
 
 bool X11Desktop::hasWindowManager() const {
     const auto check = windowProperty(root_, Atom::NetSupportingWmCheck);

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class X11Connection;
+
 // One connection to an X server and the desktop as the window manager publishes it (EWMH):
 // the active window, the managed windows and what each says about its app. Every call makes
 // its own round trips; a window that vanishes between two calls reads as absent. Used by one
@@ -87,7 +89,7 @@ public:
     void sync() const;
 
 private:
-    X11Desktop(xcb_connection_t* connection, xcb_window_t root);
+    explicit X11Desktop(std::unique_ptr<X11Connection> connection);
 
     // The property's bytes when it exists with `type` (or any type for XCB_ATOM_ANY) and
     // `format`; none otherwise. Reads at most `maxBytes`.
@@ -99,6 +101,7 @@ private:
     xcb_window_t parentOf(xcb_window_t window) const;
     xcb_window_t focusClient() const;
 
+    std::unique_ptr<X11Connection> owner_;
     xcb_connection_t* connection_;
     xcb_window_t root_;
     std::array<xcb_atom_t, static_cast<std::size_t>(Atom::Count)> atoms_{};

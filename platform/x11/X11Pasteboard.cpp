@@ -68,14 +68,15 @@ Result<PasteboardContents> X11Pasteboard::read(qsizetype maxBytes) {
     const bool uncounted = countedOwner && *countedOwner != reader.initialOwner();
     if (reader.ownerChanged() || uncounted) {
         return std::unexpected(Error(QStringLiteral("the clipboard changed while it was read"),
-                                     kOwnerChangedDuringRead));
+                                     ErrorDomain::pasteboard, kOwnerChangedDuringRead));
     }
     switch (reader.stopped()) {
         case X11SelectionReader::Stop::none:
             break;
         case X11SelectionReader::Stop::timedOut:
-            return std::unexpected(Error(
-                QStringLiteral("the clipboard owner did not answer in time"), kOwnerTimedOut));
+            return std::unexpected(
+                Error(QStringLiteral("the clipboard owner did not answer in time"),
+                      ErrorDomain::pasteboard, kOwnerTimedOut));
         case X11SelectionReader::Stop::broken:
             return std::unexpected(
                 Error(QStringLiteral("the clipboard owner broke off a transfer")));

@@ -1,6 +1,7 @@
 #include "core/HistoryStore.h"
 
 #include "HistoryStoreTestSupport.h"
+#include "core/PasteboardTypes.h"
 #include "support/EnvironmentGuard.h"
 
 #include <gtest/gtest.h>
@@ -60,26 +61,70 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(HistoryStoreFileTest, NewFileIsPrivateAndExistingFilesKeepTheirMode) {
+TEST_F(HistoryStoreFileTest, NewAndExistingFilesArePrivate) {
     auto store = open(path());
     ASSERT_TRUE(store);
     ASSERT_TRUE(store->record(textClip("a", at(0)), plainText("a")));
     EXPECT_EQ(modeOf(path()), 0600u);
     store.reset();
 
-    const QString shared = path(QStringLiteral("shared.sqlite"));
-    writeFile(shared, {});
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0640), 0);
-    auto sharedStore = open(shared);
-    ASSERT_TRUE(sharedStore);
-    ASSERT_TRUE(sharedStore->record(textClip("b", at(0)), plainText("b")));
-    EXPECT_EQ(modeOf(shared), 0640u);
+    // A file carried over with looser modes is brought to 0600, also one that is not a
+    // database (its bytes stay as they are).
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("not a database at all")}) {
+        const QString shared = path(QStringLiteral("shared.sqlite"));
+        QFile::remove(shared);
+        writeFile(shared, bytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0644), 0);
+        auto sharedStore = HistoryStore::open(shared);
+        EXPECT_EQ(sharedStore.has_value(), bytes.isEmpty());
+        EXPECT_EQ(modeOf(shared), 0600u);
+        EXPECT_EQ(bytesOf(shared).startsWith(bytes), true);
+    }
 
     const auto missingFolder =
         HistoryStore::open(folder.filePath(QStringLiteral("no/such.sqlite")));
     ASSERT_FALSE(missingFolder);
     EXPECT_EQ(missingFolder.error().code, SQLITE_CANTOPEN);
     EXPECT_EQ(missingFolder.error().message, QStringLiteral("unable to open database file"));
+}
+
+TEST_F(HistoryStoreFileTest, ASymbolicLinkIsNotFollowed) {
+    const QString target = path(QStringLiteral("elsewhere.sqlite"));
+    const QString link = path();
+    ASSERT_TRUE(QFile::link(target, link));
+
+    // A dangling link must not give a database at its target, with any mode.
+    const auto dangling = HistoryStore::open(link);
+    ASSERT_FALSE(dangling);
+    EXPECT_EQ(dangling.error().domain, ErrorDomain::sqlite);
+    EXPECT_EQ(dangling.error().code, SQLITE_CANTOPEN);
+    EXPECT_FALSE(QFile::exists(target));
+
+    // Nor is a link to a real database used, and its target keeps its mode.
+    ASSERT_TRUE(open(target));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const auto linked = HistoryStore::open(link);
+    ASSERT_FALSE(linked);
+    EXPECT_EQ(linked.error().code, SQLITE_CANTOPEN);
+    EXPECT_EQ(modeOf(target), 0640u);
+}
+
+TEST_F(HistoryStoreFileTest, DeletedClipsLeaveNoTraceInTheFile) {
+    const QByteArray secret = "correct horse battery staple 7f3a9c";
+    auto store = open(path());
+    ASSERT_TRUE(store);
+    const ClipItem kept = recorded(*store, textClip("kept", at(0)));
+    ClipItem clip = textClip("secret", at(1));
+    clip.text = QString::fromLatin1(secret);
+    clip.title = QString::fromLatin1(secret);
+    const auto stored = store->record(clip, plainText(QString::fromLatin1(secret)));
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(bytesOf(path()).contains(secret));
+
+    ASSERT_TRUE(store->remove(*stored->id));
+    store.reset();
+    EXPECT_FALSE(bytesOf(path()).contains(secret));
+    EXPECT_TRUE(open(path())->item(*kept.id).value_or(std::nullopt).has_value());
 }
 
 TEST_F(HistoryStoreFileTest, FileThatIsNotADatabaseFailsAndIsLeftUntouched) {
@@ -311,6 +356,42 @@ TEST_F(HistoryStoreFileTest, RowsThatCannotBeReadGiveAClearError) {
     EXPECT_EQ(store->count().value_or(-1), 0);
 }
 
+TEST_F(HistoryStoreFileTest, ListingPassesOverUnreadableRowsAndKeepsTheRest) {
+    auto store = open(path());
+    ASSERT_TRUE(store);
+    const ClipItem oldest = recorded(*store, textClip("oldest", at(0)));
+    const ClipItem damaged = recorded(*store, textClip("damaged", at(1)));
+    ClipItem richest = textClip("richest", at(2));
+    const auto stored = store->record(richest, {{PasteboardTypes::plainText, "r", 0},
+                                                {PasteboardTypes::html, "<b>r</b>", 0},
+                                                {PasteboardTypes::png, "p", 1}});
+    ASSERT_TRUE(stored);
+    RawDatabase raw(path());
+    ASSERT_EQ(raw.exec(qPrintable(QStringLiteral("UPDATE items SET created_at = 'yesterday' "
+                                                 "WHERE id = %1")
+                                      .arg(*damaged.id))),
+              SQLITE_OK);
+
+    const auto listing = store->listing();
+    ASSERT_TRUE(listing) << message(listing.error());
+    // A listing carries no text.
+    ClipItem listedRichest = *stored;
+    listedRichest.text.reset();
+    ClipItem listedOldest = oldest;
+    listedOldest.text.reset();
+    ASSERT_EQ(listing->entries.size(), 2);
+    EXPECT_EQ(listing->entries[0].item, listedRichest);
+    EXPECT_EQ(
+        listing->entries[0].types,
+        (QStringList{PasteboardTypes::plainText, PasteboardTypes::html, PasteboardTypes::png}));
+    EXPECT_EQ(listing->entries[1].item, listedOldest);
+    EXPECT_EQ(listing->entries[1].types, QStringList{PasteboardTypes::plainText});
+    ASSERT_EQ(listing->unreadable.size(), 1);
+    EXPECT_EQ(listing->unreadable[0].id, *damaged.id);
+    EXPECT_EQ(listing->unreadable[0].error.message,
+              QStringLiteral("column created_at holds no timestamp: \"yesterday\""));
+}
+
 TEST_F(HistoryStoreFileTest, DatabaseLocationFollowsXdgDataHomeWithPrivateFolders) {
     const QString home = path(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home));
@@ -341,19 +422,22 @@ TEST_F(HistoryStoreFileTest, DatabaseLocationFollowsXdgDataHomeWithPrivateFolder
     EXPECT_EQ(modeOf(home + QStringLiteral("/.local")), 0700u);
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("relative"))));
 
-    // An existing folder keeps its mode; a file in the way is an error.
+    // An existing parent keeps its mode, while a Brimwell folder carried over with looser
+    // modes becomes private; a file in the way is an error.
     ASSERT_EQ(::chmod(QFile::encodeName(dataHome).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dataHome + "/Brimwell").constData(), 0755), 0);
     {
         EnvironmentGuard guard("XDG_DATA_HOME", QFile::encodeName(dataHome));
         ASSERT_TRUE(HistoryStore::databaseURL());
         EXPECT_EQ(modeOf(dataHome), 0755u);
+        EXPECT_EQ(modeOf(dataHome + "/Brimwell"), 0700u);
     }
     const QString blocked = path(QStringLiteral("blocked"));
     writeFile(blocked, "not a folder");
     EnvironmentGuard guard("XDG_DATA_HOME", QFile::encodeName(blocked));
     const auto failed = HistoryStore::databaseURL();
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().code, ENOTDIR);
+    EXPECT_TRUE(failed.error().is(ErrorDomain::system, ENOTDIR));
     EXPECT_TRUE(failed.error().message.contains(blocked)) << message(failed.error());
 }
 

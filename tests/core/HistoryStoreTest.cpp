@@ -437,12 +437,9 @@ TEST_P(HistoryStoreTest, TouchAndRecognisedTextUpdateOnlyTheirColumn) {
     expected.lastUsedAt = at(60, 5);
     EXPECT_EQ(ok(store->item(*item.id)), expected);
 
-    const QDateTime before = QDateTime::currentDateTimeUtc();
-    ok(store->touch(*item.id));
-    const QDateTime touched = ok(store->item(*item.id))->lastUsedAt;
-    EXPECT_GE(touched, before);
-    EXPECT_LE(touched, QDateTime::currentDateTimeUtc());
-    expected.lastUsedAt = touched;
+    ok(store->touch(*item.id, at(30)));  // an earlier time is taken as given
+    expected.lastUsedAt = at(30);
+    EXPECT_EQ(ok(store->item(*item.id)), expected);
 
     ok(store->setOCRText(*item.id, QStringLiteral("recognised words")));
     expected.ocrText = QStringLiteral("recognised words");

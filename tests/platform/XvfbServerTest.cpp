@@ -1,11 +1,14 @@
 #include "support/XvfbServer.h"
 
+#include "support/PeerProgram.h"
+
 #include <gtest/gtest.h>
 #include <QProcess>
 
 TEST(XvfbServerTest, StartsAServerThatRealClientsReach) {
     XvfbServer server;
     ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(PeerProgram::isInstalled("xclip"));
     QProcess xclip;
     xclip.setProcessEnvironment(server.environment());
     xclip.start("xclip", {"-selection", "clipboard", "-o"});

@@ -1,5 +1,7 @@
 #include "support/Xclip.h"
 
+#include "support/PeerProgram.h"
+
 #include <QProcess>
 
 namespace {
@@ -11,7 +13,10 @@ void start(QProcess& xclip, const XvfbServer& server, const QStringList& argumen
 
 }  // namespace
 
-bool Xclip::copy(const QByteArray& target, const QByteArray& bytes) const {
+testing::AssertionResult Xclip::copy(const QByteArray& target, const QByteArray& bytes) const {
+    if (auto installed = PeerProgram::isInstalled(QStringLiteral("xclip")); !installed) {
+        return installed;
+    }
     QProcess xclip;
     // xclip leaves a child behind that serves the selection and would hold our pipes.
     xclip.setStandardOutputFile(QProcess::nullDevice());
@@ -20,15 +25,22 @@ bool Xclip::copy(const QByteArray& target, const QByteArray& bytes) const {
           target.isEmpty() ? QStringList{"-i"}
                            : QStringList{"-t", QString::fromLatin1(target), "-i"});
     if (!xclip.waitForStarted(10000)) {
-        return false;
+        return testing::AssertionFailure() << "xclip did not start";
     }
     xclip.write(bytes);
     xclip.closeWriteChannel();
-    return xclip.waitForFinished(30000) && xclip.exitStatus() == QProcess::NormalExit &&
-           xclip.exitCode() == 0;
+    if (xclip.waitForFinished(30000) && xclip.exitStatus() == QProcess::NormalExit &&
+        xclip.exitCode() == 0) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "xclip did not take the clipboard";
 }
 
 Xclip::Paste Xclip::paste(const QByteArray& target) const {
+    if (auto installed = PeerProgram::isInstalled(QStringLiteral("xclip")); !installed) {
+        ADD_FAILURE() << installed.message();
+        return {};
+    }
     QProcess xclip;
     start(xclip, server_,
           target.isEmpty() ? QStringList{"-o"}

@@ -2,6 +2,7 @@
 
 #include "support/XvfbServer.h"
 
+#include <gtest/gtest.h>
 #include <QByteArray>
 
 // xclip, the command-line clipboard tool, as a real peer on one test X server's CLIPBOARD.
@@ -18,7 +19,8 @@ public:
 
     // Copies `bytes` offered under `target` (xclip's default, UTF8_STRING, when empty).
     // True once xclip has finished and the child it leaves behind owns the clipboard.
-    bool copy(const QByteArray& target, const QByteArray& bytes) const;
+    // A failure names xclip and says what went wrong.
+    testing::AssertionResult copy(const QByteArray& target, const QByteArray& bytes) const;
 
     // What the clipboard's owner gives for `target` (xclip's default when empty).
     Paste paste(const QByteArray& target = {}) const;

@@ -1,5 +1,7 @@
 #include "support/XvfbServer.h"
 
+#include "support/PeerProgram.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -9,6 +11,11 @@
 #include <csignal>
 
 XvfbServer::XvfbServer() : process_(std::make_unique<QProcess>()) {
+    if (auto installed = PeerProgram::isInstalled(QStringLiteral("Xvfb")); !installed) {
+        problem_ = QString::fromStdString(installed.message());
+        return;
+    }
+    problem_ = QStringLiteral("Xvfb did not start or did not report its display");
     int fds[2];
     if (pipe(fds) != 0) {
         return;
@@ -51,6 +58,13 @@ XvfbServer::~XvfbServer() {
             process_->waitForFinished(1000);
         }
     }
+}
+
+testing::AssertionResult XvfbServer::isRunning() const {
+    if (!display_.isEmpty()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << problem_.toStdString();
 }
 
 void XvfbServer::exportDisplay() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QProcessEnvironment>
 #include <QString>
 #include <memory>
@@ -13,8 +14,9 @@ public:
     XvfbServer();
     ~XvfbServer();
 
-    // Whether the server is up and accepting connections.
-    bool isRunning() const { return !display_.isEmpty(); }
+    // Whether the server is up and accepting connections; when not, the failure says why
+    // (Xvfb not installed, or not started).
+    testing::AssertionResult isRunning() const;
 
     // ":N", for DISPLAY.
     QString display() const { return display_; }
@@ -29,4 +31,5 @@ public:
 private:
     std::unique_ptr<QProcess> process_;
     QString display_;
+    QString problem_;
 };

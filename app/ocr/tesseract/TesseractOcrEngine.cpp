@@ -81,8 +81,8 @@ Result<QStringList> TesseractOcrEngine::recognizeLines(const QImage& image,
     }
     if (status != 0) {
         api_.Clear();
-        return std::unexpected(
-            Error(QStringLiteral("Tesseract failed to recognise the image"), status));
+        return std::unexpected(Error(QStringLiteral("Tesseract failed to recognise the image"),
+                                     ErrorDomain::ocr, status));
     }
     QStringList lines;
     const std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());

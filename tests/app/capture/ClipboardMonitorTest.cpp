@@ -396,7 +396,7 @@ TEST_F(ClipboardMonitorTest, RetentionOfThatMomentTrimsTheHistoryAndTheTraceSays
 
 TEST_F(ClipboardMonitorTest, AReadInterruptedByANewerCopyIsTriedAgainAndFailedReadsCountAsEmpty) {
     const Error interrupted(QStringLiteral("the clipboard changed while it was read"),
-                            Pasteboard::kOwnerChangedDuringRead);
+                            ErrorDomain::pasteboard, Pasteboard::kOwnerChangedDuringRead);
     pasteboard_.failReads(interrupted, ClipboardMonitor::maxReadAttempts - 1);
     copy({textItem("read on the last try")});
     ASSERT_EQ(history().size(), 1);
@@ -404,7 +404,12 @@ TEST_F(ClipboardMonitorTest, AReadInterruptedByANewerCopyIsTriedAgainAndFailedRe
     output_.takeTrace();
 
     const Error timedOut(QStringLiteral("the clipboard owner did not answer in time"),
-                         Pasteboard::kOwnerTimedOut);
+                         ErrorDomain::pasteboard, Pasteboard::kOwnerTimedOut);
+    // xcb's XCB_CONN_ERROR has the same number as kOwnerChangedDuringRead.
+    const int xcbConnectionError = 1;
+    static_assert(xcbConnectionError == Pasteboard::kOwnerChangedDuringRead);
+    const Error deadConnection(QStringLiteral("X display \":9\": cannot connect to the X server"),
+                               ErrorDomain::x11, xcbConnectionError);
     struct Case {
         const char* name;
         Error error;
@@ -412,7 +417,8 @@ TEST_F(ClipboardMonitorTest, AReadInterruptedByANewerCopyIsTriedAgainAndFailedRe
     };
     for (const Case& test :
          {Case{"interrupted on every try", interrupted, ClipboardMonitor::maxReadAttempts},
-          Case{"an owner that never answers, tried once", timedOut, 2}}) {
+          Case{"an owner that never answers, tried once", timedOut, 2},
+          Case{"a dead X connection, tried once", deadConnection, 1}}) {
         SCOPED_TRACE(test.name);
         pasteboard_.failReads(test.error, test.failures);
         copy({textItem("never read")});

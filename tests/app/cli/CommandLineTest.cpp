@@ -3,9 +3,11 @@
 #include "core/CapturePolicy.h"
 #include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"
+#include "support/PeerProgram.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -323,6 +325,40 @@ TEST(CommandLineTest, RestoreOfAnEntryWithoutRepresentationsFails) {
     EXPECT_EQ(run.exitStatus, 1);
 }
 
+// Runs `sql` on the database at `path` behind the store's back.
+int damage(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    int result =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (result == SQLITE_OK) {
+        result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+    return result;
+}
+
+TEST(CommandLineTest, AnUnreadableEntryIsSkippedByDumpAndRestoreReportsWhy) {
+    BrimwellHome home;
+    QDir().mkpath(home.historyFolder());
+    fillHistory(home.historyFile());
+    ASSERT_EQ(damage(home.historyFile(), "UPDATE items SET kind = 'Text' WHERE id = 2"), SQLITE_OK);
+
+    BrimwellHome::Run run = home.run({"--dump"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.standardError.toStdString(),
+              "skipped unreadable item 2: unknown kind \"Text\" in entry 2\n");
+    EXPECT_TRUE(run.standardOutput.contains("\"count\" : 1,\n")) << run.standardOutput.data();
+    EXPECT_TRUE(run.standardOutput.contains("\"id\" : 1,\n"));
+    EXPECT_FALSE(run.standardOutput.contains("\"id\" : 2,\n"));
+
+    // The entry is there, so it is not "no item 2": the database's own error is.
+    run = home.run({"--restore", "2"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError.toStdString(),
+              "restore failed: unknown kind \"Text\" in entry 2\n");
+    EXPECT_EQ(run.standardOutput, "");
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -409,6 +445,7 @@ TEST(CommandLineTest, NoHomeFolderIsReportedForSettingsAndHistory) {
         if (!c.configHomeSet) {
             environment.remove("XDG_CONFIG_HOME");
         }
+        ASSERT_TRUE(PeerProgram::isInstalled("setpriv"));
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start("setpriv", QStringList{"--reuid=" + QString::number(stranger),
@@ -428,6 +465,7 @@ TEST(CommandLineTest, AHistoryLockedByAnotherProcessFailsAtOnceAndKeepsItsEntrie
     QDir().mkpath(home.historyFolder());
     fillHistory(home.historyFile());
 
+    ASSERT_TRUE(PeerProgram::isInstalled("sqlite3"));
     QProcess holder;
     holder.start("sqlite3", {home.historyFile()});
     ASSERT_TRUE(holder.waitForStarted(10'000));

@@ -358,7 +358,8 @@ TEST_F(SyncControllerSteps, AFolderThatCannotBeCreatedIsTracedAndTriedAgain) {
         controller->setEnabled(true);
         finishPasses(*controller);
     });
-    EXPECT_TRUE(trace.contains("] sync: cannot create " + folder + ": Not a directory\n"))
+    EXPECT_TRUE(trace.contains("] sync: cannot create " + folder + ": cannot create the folder " +
+                               blocker + ": Not a directory\n"))
         << trace.toStdString();
     EXPECT_EQ(controller->lastSync(), at(30));
     EXPECT_EQ(controller->peerCount(), 0);

@@ -44,7 +44,8 @@ TEST(FakePasteboardTest, CopiesAndWritesMoveTheCounterOnceAndOnlyCopiesEmitChang
 TEST(FakePasteboardTest, InjectedReadErrorsFailTheNextReadsOnly) {
     FakePasteboard pasteboard;
     pasteboard.simulateCopy({textItem("x")});
-    pasteboard.failReads(Error("owner gone", Pasteboard::kOwnerTimedOut), 2);
+    pasteboard.failReads(Error("owner gone", ErrorDomain::pasteboard, Pasteboard::kOwnerTimedOut),
+                         2);
     for (int i = 0; i < 2; ++i) {
         Result<PasteboardContents> failed = pasteboard.read(kBudget);
         ASSERT_FALSE(failed);

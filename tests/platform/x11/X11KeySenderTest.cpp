@@ -1,11 +1,10 @@
 #include "X11TestApp.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11KeySender.h"
-#include "support/WaitUntil.h"
+#include "support/PeerProgram.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
-#include <QProcess>
 
 namespace {
 
@@ -157,13 +156,12 @@ TEST_F(X11KeySenderTest, ModifiersTheUserStillHoldsDoNotMixIn) {
 }
 
 TEST_F(X11KeySenderTest, AWindowManagerReactivatesTheRememberedWindow) {
-    QProcess windowManager;
-    windowManager.setProcessEnvironment(server.environment());
-    windowManager.start("evilwm", {});
-    ASSERT_TRUE(windowManager.waitForStarted(10000));
+    PeerProcess windowManager(QStringLiteral("evilwm"));
+    // "fixed" is the one font xfonts-base is sure to give; evilwm's default needs more.
+    ASSERT_TRUE(windowManager.start({"-fn", "fixed"}, server.environment()));
     auto desktop = X11Desktop::open(server.display());
     ASSERT_TRUE(desktop.has_value());
-    ASSERT_TRUE(waitUntil([&] { return (*desktop)->hasWindowManager(); }));
+    ASSERT_TRUE(windowManager.waitUntil([&] { return (*desktop)->hasWindowManager(); }));
 
     const xcb_window_t editor = app.createWindow({"gedit", "Gedit", {}, {}, {}, {}});
     const xcb_window_t browser = app.createWindow({"navigator", "firefox", {}, {}, {}, {}});
@@ -177,10 +175,6 @@ TEST_F(X11KeySenderTest, AWindowManagerReactivatesTheRememberedWindow) {
     EXPECT_EQ(pastesAt(events, editor), QList<uint16_t>{XCB_MOD_MASK_CONTROL});
     EXPECT_TRUE(pastesAt(events, browser).isEmpty());
     EXPECT_EQ((*desktop)->activeWindow(), editor);
-
-    // evilwm may sit out a SIGTERM until its next X event.
-    windowManager.kill();
-    windowManager.waitForFinished(5000);
 }
 
 }  // namespace

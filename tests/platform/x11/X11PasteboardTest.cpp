@@ -560,7 +560,7 @@ TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersIsAbandonedAndTheNextCopyIsRead
     Result<PasteboardContents> contents = pasteboard_->read(kBudget);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kOneTimeoutAtMost);
     ASSERT_FALSE(contents);
-    EXPECT_EQ(contents.error().code, Pasteboard::kOwnerTimedOut);
+    EXPECT_TRUE(contents.error().is(ErrorDomain::pasteboard, Pasteboard::kOwnerTimedOut));
 
     xclipCopy({}, "next copy");
     EXPECT_EQ(readOrFail().items, QList{item({{Types::plainText, "next copy"}})});
@@ -641,7 +641,7 @@ TEST_F(X11PasteboardTest, AReadSpanningAnOwnerChangeIsReportedAndTheNewerCopyIsR
 
     Result<PasteboardContents> spanning = pasteboard_->read(kBudget);
     ASSERT_FALSE(spanning);
-    EXPECT_EQ(spanning.error().code, Pasteboard::kOwnerChangedDuringRead);
+    EXPECT_TRUE(spanning.error().is(ErrorDomain::pasteboard, Pasteboard::kOwnerChangedDuringRead));
 
     ASSERT_TRUE(waitUntil([&] { return pasteboard_->changeCount() == before + 2; }));
     EXPECT_EQ(readOrFail().items, QList{item({{Types::plainText, "newer"}})});

@@ -1,8 +1,8 @@
 #include "X11TestApp.h"
 
 #include "platform/x11/X11Reply.h"
+#include "support/PeerProgram.h"
 
-#include <QProcess>
 #include <cstring>
 
 X11TestApp::X11TestApp(const QString& display) : display_(display) {
@@ -133,15 +133,10 @@ bool X11TestApp::canGrabKey(xcb_keycode_t key, uint16_t modifiers) {
     return true;
 }
 
-bool X11TestApp::run(const QString& program, const QStringList& arguments) {
-    QProcess process;
+testing::AssertionResult X11TestApp::run(const QString& program, const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display_);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return PeerProgram::run(program, arguments, environment);
 }
 
 xcb_atom_t X11TestApp::atom(const char* name) {

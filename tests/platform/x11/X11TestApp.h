@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <QList>
 #include <QString>
@@ -66,7 +67,7 @@ public:
     void sync();
 
     // Runs `program` with `arguments` against this display; true when it exited with 0.
-    bool run(const QString& program, const QStringList& arguments);
+    testing::AssertionResult run(const QString& program, const QStringList& arguments);
 
 private:
     xcb_atom_t atom(const char* name);
