@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QQuickImageProvider>
+#include <QString>
+#include <cstdint>
+
+class HistoryViewModel;
+
+// Serves the panel's images to QML from the view model's caches, under the provider id
+// `providerId`: "image://history/thumbnail/<clip id>" and
+// "image://history/appicon/<percent-encoded app id>" (empty for a clip without source app).
+// An unknown or malformed id gives a null image. May be asked from any thread: the lookup
+// itself runs on the view model's thread. The view model must outlive the provider.
+class HistoryImageProvider : public QQuickImageProvider {
+public:
+    static inline const QString providerId = QStringLiteral("history");
+
+    explicit HistoryImageProvider(HistoryViewModel& model);
+
+    // The source URL of the clip's thumbnail and of an app's icon.
+    static QString thumbnailSource(int64_t clipId);
+    static QString appIconSource(const QString& appId);
+
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+private:
+    QImage lookUp(const QString& id);
+
+    HistoryViewModel& model_;
+};
