@@ -1,6 +1,7 @@
 #include "app/panel/HistoryPanelController.h"
 
 #include "app/common/SignalHub.h"
+#include "app/panel/HistoryViewModel.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,9 +23,10 @@ QRect availableFrame(const QRect& anchor) {
 
 }  // namespace
 
-HistoryPanelController::HistoryPanelController(QObject* parent) : QObject(parent) {
+HistoryPanelController::HistoryPanelController(HistoryViewModel& viewModel, QObject* parent)
+    : QObject(parent), viewModel_(viewModel) {
     window_ = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window_->setWindowTitle(tr("Brimwell"));
+    window_->setWindowTitle(tr("Brimwell history"));
     window_->setObjectName(QStringLiteral("historyPanel"));
     window_->setFixedSize(panelSize);
     auto* layout = new QVBoxLayout(window_);
@@ -43,6 +45,9 @@ void HistoryPanelController::show(const QRect& anchor) {
     const QRect frame = availableFrame(anchor);
     window_->move(placement(window_->size(), anchor, frame));
     const bool wasVisible = window_->isVisible();
+    if (!wasVisible) {
+        viewModel_.resetForShow();
+    }
     window_->show();
     window_->raise();
     window_->activateWindow();

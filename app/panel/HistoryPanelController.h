@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRect>
 
+class HistoryViewModel;
 class QWidget;
 
 // The floating history panel: a frameless, always-on-top window on every desktop, kept out
@@ -17,11 +18,12 @@ public:
     static constexpr int gap = 8;
     static constexpr QSize panelSize{720, 360};
 
-    explicit HistoryPanelController(QObject* parent = nullptr);
+    // `viewModel` is the panel's state; it must outlive the controller.
+    explicit HistoryPanelController(HistoryViewModel& viewModel, QObject* parent = nullptr);
     ~HistoryPanelController() override;
 
-    // Shows the panel placed at `anchor` (an empty rectangle: no anchor) and gives it the
-    // keyboard; announces panelDidShow.
+    // Resets the view model for a fresh opening, shows the panel placed at `anchor` (an
+    // empty rectangle: no anchor) and gives it the keyboard; announces panelDidShow.
     void show(const QRect& anchor);
     // Closes the panel at once; nothing when it is closed.
     void hide();
@@ -37,5 +39,6 @@ signals:
     void visibilityChanged(bool visible);
 
 private:
+    HistoryViewModel& viewModel_;
     QPointer<QWidget> window_;
 };

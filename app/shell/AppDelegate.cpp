@@ -6,6 +6,7 @@
 #include "app/common/MainThreadScheduler.h"
 #include "app/common/SignalHub.h"
 #include "app/panel/HistoryPanelController.h"
+#include "app/panel/HistoryViewModel.h"
 #include "app/paste/Paster.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/SettingsKey.h"
@@ -16,6 +17,8 @@
 #include "app/sync/SyncController.h"
 #include "core/HistoryStore.h"
 #include "platform/DesktopSession.h"
+#include "platform/xdg/DesktopEntries.h"
+#include "platform/xdg/IconTheme.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -67,6 +70,7 @@ Result<void> AppDelegate::launch() {
         return opened;
     }
     buildControllers();
+    connectViewModel();
     connectStatusItem();
     if (updater_ != nullptr) {
         updater_->setOnUpdateFound([self = QPointer(this)](const QString& version) {
@@ -130,8 +134,62 @@ void AppDelegate::buildControllers() {
                                                   *session_.workspace, settings_);
     paster_ =
         std::make_unique<Paster>(*store_, *monitor_, settings_, *session_.keySender, scheduler_);
-    panel_ = std::make_unique<HistoryPanelController>();
+    desktopEntries_ = std::make_unique<DesktopEntries>();
+    iconTheme_ = IconTheme::fromApplication();
+    viewModel_ = std::make_unique<HistoryViewModel>(*store_, *desktopEntries_, *iconTheme_);
+    panel_ = std::make_unique<HistoryPanelController>(*viewModel_);
     statusItem_ = std::make_unique<StatusItemController>();
+}
+
+void AppDelegate::connectViewModel() {
+    const QPointer self(this);
+    viewModel_->setOnActivate([self](const ClipItem& item, bool plainText) {
+        if (!self) {
+            return;
+        }
+        const bool pasted = self->paster_->use(item, plainText, true, [self] {
+            if (self) {
+                self->panel_->hide();
+            }
+        });
+        self->panel_->hide();
+        self->toast_->show(pasted ? tr("Pasted") : tr("Copied"), ToastController::checkmarkSymbol,
+                           self->anchor());
+    });
+    viewModel_->setOnCopyPlainText([self](const ClipItem& item) {
+        if (!self) {
+            return;
+        }
+        self->paster_->use(item, true, false, [] {});
+        self->panel_->hide();
+        self->toast_->show(tr("Copied as plain text"), ToastController::copySymbol, self->anchor());
+    });
+    viewModel_->setOnPasteStack([self](const QList<ClipItem>& items, bool plainText) {
+        if (self) {
+            self->pasteStack(items, plainText);
+        }
+    });
+}
+
+void AppDelegate::pasteStack(const QList<ClipItem>& items, bool plainText) {
+    const QPointer self(this);
+    const bool ok = paster_->pasteStack(items, plainText, [self] {
+        if (self) {
+            self->panel_->hide();
+        }
+    });
+    panel_->hide();
+    if (!ok) {
+        toast_->show(tr("Turn on auto-paste to paste the stack"), ToastController::warningSymbol,
+                     anchor());
+        return;
+    }
+    toast_->show(pasteStackText(int(items.size())), ToastController::stackSymbol, anchor());
+    viewModel_->clearStack();
+}
+
+QString AppDelegate::pasteStackText(int count) {
+    return count == 1 ? tr("Pasting %1 item").arg(count) : tr("Pasting %1 items").arg(count);
 }
 
 void AppDelegate::connectStatusItem() {
@@ -151,6 +209,7 @@ void AppDelegate::connectStatusItem() {
             return false;
         }
         self->monitor_->setPaused(!self->monitor_->isPaused());
+        self->viewModel_->setPaused(self->monitor_->isPaused());
         return self->monitor_->isPaused();
     });
     statusItem_->setOnClearHistory([self] {
@@ -291,6 +350,7 @@ void AppDelegate::confirmClearHistory() {
 bool AppDelegate::togglePause() {
     monitor_->setPaused(!monitor_->isPaused());
     statusItem_->setPaused(monitor_->isPaused());
+    viewModel_->setPaused(monitor_->isPaused());
     return monitor_->isPaused();
 }
 

@@ -3,6 +3,7 @@
 #include "app/cli/LaunchOptions.h"
 #include "app/shell/InstanceMessage.h"
 #include "app/shell/MenuActions.h"
+#include "core/ClipItem.h"
 #include "core/Error.h"
 
 #include <QObject>
@@ -14,6 +15,9 @@
 class AppDialogs;
 class AppSettings;
 class ClipboardMonitor;
+class DesktopEntries;
+class HistoryViewModel;
+class IconTheme;
 class HistoryPanelController;
 class HistoryStore;
 class MainThreadScheduler;
@@ -74,6 +78,11 @@ public:
     // Inverts the pause and shows it on the tray icon; returns the new state.
     bool togglePause();
 
+    // Pastes `items` in order and reports it; empties the stack when the pastes went ahead.
+    void pasteStack(const QList<ClipItem>& items, bool plainText);
+    // "Pasting 1 item", "Pasting 3 items".
+    static QString pasteStackText(int count);
+
     // The commands the panel's menu offers.
     MenuActions menuActions();
 
@@ -82,11 +91,13 @@ public:
     StatusItemController* statusItem() const { return statusItem_.get(); }
     ToastController* toast() const { return toast_.get(); }
     ClipboardMonitor* monitor() const { return monitor_.get(); }
+    HistoryViewModel* viewModel() const { return viewModel_.get(); }
 
 private:
     Result<void> openHistory();
     void applyAppearance();
     void buildControllers();
+    void connectViewModel();
     void connectStatusItem();
     void registerShortcut();
     void scheduleFirstView();
@@ -107,6 +118,9 @@ private:
     std::unique_ptr<SyncController> sync_;
     std::unique_ptr<ClipboardMonitor> monitor_;
     std::unique_ptr<Paster> paster_;
+    std::unique_ptr<DesktopEntries> desktopEntries_;
+    std::unique_ptr<IconTheme> iconTheme_;
+    std::unique_ptr<HistoryViewModel> viewModel_;
     std::unique_ptr<HistoryPanelController> panel_;
     std::unique_ptr<StatusItemController> statusItem_;
 };

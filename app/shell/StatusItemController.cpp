@@ -67,7 +67,10 @@ StatusItemController::StatusItemController(QObject* parent) : QObject(parent) {
     updateIcon();
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason != QSystemTrayIcon::Trigger || !onLeftClick_) {
+                // The second of two quick clicks comes as a double click; it toggles again.
+                const bool leftClick =
+                    reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
+                if (!leftClick || !onLeftClick_) {
                     return;
                 }
                 // A StatusNotifierItem host reports no geometry; the click's position is then
