@@ -77,10 +77,10 @@ QPoint HistoryPanelController::placement(const QSize& size, const QRect& anchor,
                                          const QRect& frame) {
     QPoint origin;
     if (anchor.isEmpty()) {
-        origin = {frame.center().x() - size.width() / 2, frame.top() + gap};
+        origin = {frame.left() + frame.width() / 2 - size.width() / 2, frame.top() + gap};
     } else {
         const bool above = anchor.center().y() > frame.center().y();
-        origin = {anchor.center().x() - size.width() / 2,
+        origin = {anchor.left() + anchor.width() / 2 - size.width() / 2,
                   above ? anchor.top() - gap - size.height() : anchor.bottom() + 1 + gap};
     }
     if (frame.isEmpty()) {

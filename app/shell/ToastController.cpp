@@ -178,11 +178,11 @@ QPoint ToastController::placement(const QSize& size, const QRect& anchor,
     if (!anchor.isEmpty()) {
         const bool above = frame && anchor.center().y() > frame->center().y();
         origin = {
-            anchor.center().x() - size.width() / 2,
+            anchor.left() + anchor.width() / 2 - size.width() / 2,
             above ? anchor.top() - anchorGap - size.height() : anchor.bottom() + 1 + anchorGap};
     } else {
         const QRect area = frame.value_or(QRect());
-        origin = {area.center().x() - size.width() / 2, area.top() + topGap};
+        origin = {area.left() + area.width() / 2 - size.width() / 2, area.top() + topGap};
     }
     if (frame) {
         const int lowest = frame->left() + edgeGap;
