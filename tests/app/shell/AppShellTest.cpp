@@ -214,3 +214,50 @@ TEST(TrayIconTest, LeftClickTogglesThePanelAndRightClickOpensTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window that reports every button press on its standard output.
+std::unique_ptr<QProcess> startClickRecorder(const TrayDesktop& desktop) {
+    auto xev = std::make_unique<QProcess>();
+    xev->setProcessEnvironment(desktop.server().environment());
+    xev->start("xev", {"-geometry", "1280x900+0+30", "-name", "click-recorder", "-event", "button"});
+    return xev;
+}
+
+TEST(ToastTest, AClickOnTheToastReachesTheWindowUnderIt) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    const std::unique_ptr<QProcess> recorder = startClickRecorder(desktop);
+    ASSERT_TRUE(waitUntil([&] {
+        return !desktop.search({"--onlyvisible", "--name", "^click-recorder$"}).isEmpty();
+    }));
+    // The first start's note is a toast; it lives for about a second, so a click that lands
+    // after it went is not evidence and the start is tried again.
+    bool clickedOnToast = false;
+    for (int attempt = 0; attempt < 5 && !clickedOnToast; ++attempt) {
+        ASSERT_EQ(desktop.runBrimwell({"--set", "hasSeenWelcome=false"}).exitStatus, 0);
+        ASSERT_TRUE(desktop.startApp());
+        QString toast;
+        ASSERT_TRUE(waitUntil([&] {
+            toast = desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).value(0);
+            return !toast.isEmpty();
+        }));
+        const QPoint centre = desktop.geometry(toast).center();
+        recorder->readAllStandardOutput();
+        desktop.xdotool({"mousemove", "--sync", QString::number(centre.x()),
+                         QString::number(centre.y()), "click", "1"});
+        clickedOnToast = !desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).isEmpty();
+        desktop.app().kill();
+        desktop.app().waitForFinished();
+    }
+    ASSERT_TRUE(clickedOnToast);
+    EXPECT_TRUE(waitUntil([&] {
+        recorder->waitForReadyRead(10);
+        return recorder->peek(1 << 16).contains("ButtonPress event");
+    }));
+    recorder->kill();
+    recorder->waitForFinished();
+}
+
+}  // namespace
