@@ -30,9 +30,9 @@ HistoryPanelController::HistoryPanelController(HistoryViewModel& viewModel, QObj
     window_->setObjectName(QStringLiteral("historyPanel"));
     window_->setFixedSize(panelSize);
     auto* layout = new QVBoxLayout(window_);
-    auto* placeholder = new QLabel(tr("Clipboard history"), window_);
-    placeholder->setAlignment(Qt::AlignCenter);
-    layout->addWidget(placeholder);
+    placeholder_ = new QLabel(window_);
+    placeholder_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(placeholder_);
     // Created now so that showing the panel later only maps an existing window.
     window_->winId();
 }
@@ -47,6 +47,7 @@ void HistoryPanelController::show(const QRect& anchor) {
     const bool wasVisible = window_->isVisible();
     if (!wasVisible) {
         viewModel_.resetForShow();
+        showNewestTitles();
     }
     window_->show();
     window_->raise();
@@ -55,6 +56,14 @@ void HistoryPanelController::show(const QRect& anchor) {
         emit visibilityChanged(true);
     }
     SignalHub::postPanelDidShow();
+}
+
+void HistoryPanelController::showNewestTitles() {
+    QStringList lines{tr("Clipboard history")};
+    for (const ClipItem& item : viewModel_.items().mid(0, placeholderTitles)) {
+        lines.append(item.title.left(80));
+    }
+    placeholder_->setText(lines.join(u'\n'));
 }
 
 void HistoryPanelController::hide() {

@@ -5,6 +5,7 @@
 #include <QRect>
 
 class HistoryViewModel;
+class QLabel;
 class QWidget;
 
 // The floating history panel: a frameless, always-on-top window on every desktop, kept out
@@ -17,6 +18,8 @@ class HistoryPanelController : public QObject {
 public:
     static constexpr int gap = 8;
     static constexpr QSize panelSize{720, 360};
+    // Newest clips the stand-in content lists.
+    static constexpr int placeholderTitles = 8;
 
     // `viewModel` is the panel's state; it must outlive the controller.
     explicit HistoryPanelController(HistoryViewModel& viewModel, QObject* parent = nullptr);
@@ -39,6 +42,9 @@ signals:
     void visibilityChanged(bool visible);
 
 private:
+    void showNewestTitles();
+
     HistoryViewModel& viewModel_;
     QPointer<QWidget> window_;
+    QLabel* placeholder_ = nullptr;
 };
