@@ -182,6 +182,44 @@ TEST(AppInstanceTest, RestoreHandsTheClipToTheRunningApp) {
     EXPECT_EQ(storedTitles(desktop.home()), QStringList{"restored through the app"});
 }
 
+TEST(AppInstanceTest, TheGlobalShortcutOpensAndThenClosesThePanel) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startApp());
+    for (const bool visible : {true, false}) {
+        ASSERT_TRUE(desktop.xdotool({"key", "shift+super+v"}));
+        EXPECT_TRUE(waitUntil([&] { return desktop.panelVisible() == visible; })) << visible;
+    }
+}
+
+TEST(TrayIconTest, ThePauseEntryStopsAndResumesRecording) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startApp());
+    QRect icon;
+    ASSERT_TRUE(waitUntil([&] {
+        icon = desktop.trayIcon();
+        return !icon.isEmpty();
+    }));
+    const auto choosePauseEntry = [&] {
+        ASSERT_TRUE(waitUntil([&] { return !desktop.menuVisible(); }));
+        ASSERT_TRUE(desktop.xdotool({"mousemove", "--sync", QString::number(icon.center().x()),
+                                     QString::number(icon.center().y()), "click", "3"}));
+        ASSERT_TRUE(waitUntil([&] { return desktop.menuVisible(); }));
+        // Settings…, then the pause entry.
+        ASSERT_TRUE(desktop.xdotool({"key", "--delay", "100", "Down", "Down", "Return"}));
+    };
+    const Xclip xclip(desktop.server());
+
+    choosePauseEntry();
+    ASSERT_TRUE(xclip.copy({}, "copied while paused"));
+    EXPECT_TRUE(desktop.waitForTrace("recording paused"));
+    choosePauseEntry();
+    ASSERT_TRUE(xclip.copy({}, "copied after resuming"));
+    EXPECT_TRUE(desktop.waitForTrace("title=\"copied after resuming\""));
+    EXPECT_FALSE(desktop.appTrace().contains("title=\"copied while paused\""));
+}
+
 TEST(TrayIconTest, LeftClickTogglesThePanelAndRightClickOpensTheMenu) {
     TrayDesktop desktop;
     ASSERT_TRUE(desktop.isRunning());
@@ -198,11 +236,8 @@ TEST(TrayIconTest, LeftClickTogglesThePanelAndRightClickOpensTheMenu) {
         ASSERT_TRUE(desktop.xdotool({"click", "1"}));
         EXPECT_TRUE(waitUntil([&] { return desktop.panelVisible() == visible; })) << visible;
     }
-    const int windowsBefore = int(desktop.search({"--onlyvisible", "--class", "brimwell"}).size());
     ASSERT_TRUE(desktop.xdotool({"click", "3"}));
-    EXPECT_TRUE(waitUntil([&] {
-        return desktop.search({"--onlyvisible", "--class", "brimwell"}).size() > windowsBefore;
-    }));
+    EXPECT_TRUE(waitUntil([&] { return desktop.menuVisible(); }));
     EXPECT_FALSE(desktop.panelVisible());
     // The panel opens under the icon.
     ASSERT_TRUE(desktop.xdotool({"key", "Escape"}));
@@ -221,7 +256,8 @@ namespace {
 std::unique_ptr<QProcess> startClickRecorder(const TrayDesktop& desktop) {
     auto xev = std::make_unique<QProcess>();
     xev->setProcessEnvironment(desktop.server().environment());
-    xev->start("xev", {"-geometry", "1280x900+0+30", "-name", "click-recorder", "-event", "button"});
+    xev->start("xev",
+               {"-geometry", "1280x900+0+30", "-name", "click-recorder", "-event", "button"});
     return xev;
 }
 

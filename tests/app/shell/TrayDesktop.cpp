@@ -110,6 +110,16 @@ QRect TrayDesktop::geometry(const QString& window) const {
     return {values[0], values[1], values[2], values[3]};
 }
 
+bool TrayDesktop::menuVisible() const {
+    const QStringList named = search({"--onlyvisible", "--name", "^Brimwell"});
+    for (const QString& window : search({"--onlyvisible", "--class", "brimwell"})) {
+        if (!named.contains(window) && geometry(window).height() > 64) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QRect TrayDesktop::trayIcon() const {
     for (const QString& window : search({"--onlyvisible", "--class", "brimwell"})) {
         const QRect box = geometry(window);

@@ -44,6 +44,8 @@ public:
     QStringList search(const QStringList& arguments) const;
     // Whether the app's panel window is on screen.
     bool panelVisible() const;
+    // Whether the tray icon's menu is open.
+    bool menuVisible() const;
     // The tray icon's geometry; empty while it is not embedded.
     QRect trayIcon() const;
     QRect geometry(const QString& window) const;
