@@ -36,8 +36,34 @@ public:
     // Returns once the clipboard is ours and `changeCount` has moved.
     virtual void write(const QList<PasteboardItem>& items) = 0;
 
+    // Starts answering the requests of clipboard owners that hand their clipboard over before
+    // they exit (`handOverRequested`); false where the desktop has no such convention or
+    // another program already answers them. On X11: the CLIPBOARD_MANAGER selection and its
+    // SAVE_TARGETS requests. Main thread.
+    virtual bool acceptHandOvers() { return false; }
+
+    // Answers the hand-over requests made while the clipboard held change `changeCount`:
+    // `kept` tells the owner that its contents are safe with us and it may exit. Any thread.
+    virtual void finishHandOver(int64_t changeCount, bool kept) {
+        Q_UNUSED(changeCount);
+        Q_UNUSED(kept);
+    }
+
 signals:
     // Emitted on the main thread soon after `changeCount` moves for a change made by
     // another program; a hint to look now rather than at the next poll.
     void changed();
+
+    // The program that owned the clipboard went away (exited, or closed the window that
+    // owned it) while the clipboard held the contents of change `changeCount`: the
+    // clipboard is empty now. Its emptying is not a change of its own: `changeCount` stays
+    // until the next copy or write. Emitted on the main thread. A backend whose clipboard
+    // outlives its owner never emits it; on Wayland, the destroyed selection source of the
+    // current selection.
+    void ownerVanished(qint64 changeCount);
+
+    // After `acceptHandOvers`: the clipboard's owner, about to exit, asks that the contents
+    // of change `changeCount` be kept. Every request is answered with `finishHandOver`;
+    // unanswered ones are refused after a few seconds. Emitted on the main thread.
+    void handOverRequested(qint64 changeCount);
 };

@@ -85,6 +85,8 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
     TextRecognizer recognizeText;
     SerialQueue& recordQueue;
     SerialQueue& ocrQueue;
+    // Alive as long as any queued work: the queues stop before its QObject part goes.
+    ClipboardMonitor* monitor = nullptr;
     std::atomic<bool> alive{true};
 
     Worker(HistoryStore& store, Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings,
@@ -98,7 +100,10 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
           ocrQueue(ocrQueue) {}
 
     void readAndRecord(const Change& change);
-    void record(const Change& change, const QSet<QString>& types, const QList<ContentBlob>& blobs);
+    // The id of the clip the change was recorded as; none when it was not recorded.
+    std::optional<int64_t> record(const Change& change, const QSet<QString>& types,
+                                  const QList<ContentBlob>& blobs);
+    void announce(int64_t count, std::optional<int64_t> clipId);
     PasteboardContents read(int64_t count);
     void queueRecognition(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
     void recognize(int64_t id, const QList<ContentBlob>& blobs, int64_t count);
@@ -119,6 +124,7 @@ ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard,
                  SerialQueue::Priority::normal) {
     worker_ = std::make_shared<Worker>(store, pasteboard, workspace, settings,
                                        std::move(recognizeText), recordQueue_, ocrQueue_);
+    worker_->monitor = this;
 }
 
 ClipboardMonitor::~ClipboardMonitor() {
@@ -185,13 +191,15 @@ void ClipboardMonitor::Worker::readAndRecord(const Change& change) {
     recordQueue.async([worker = shared_from_this(), change, types = declaredTypes(contents),
                        blobs = readBlobs(contents)] {
         if (worker->alive) {
-            worker->record(change, types, ClipBuilder::normalized(blobs));
+            worker->announce(change.count,
+                             worker->record(change, types, ClipBuilder::normalized(blobs)));
         }
     });
 }
 
-void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>& types,
-                                      const QList<ContentBlob>& blobs) {
+std::optional<int64_t> ClipboardMonitor::Worker::record(const Change& change,
+                                                        const QSet<QString>& types,
+                                                        const QList<ContentBlob>& blobs) {
     const CapturePolicy policy = settings.capturePolicy();
     CaptureLog::debug([&] {
         return changeName(change.count) + QStringLiteral(" from ") +
@@ -205,7 +213,7 @@ void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>&
         });
         qCDebug(monitorLog, "Skipped pasteboard change: %s",
                 qUtf8Printable(SkipReasons::name(*reason)));
-        return;
+        return std::nullopt;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     ClipItem item = ClipBuilder::makeItem(blobs, change.source, change.appName, now);
@@ -220,12 +228,12 @@ void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>&
     const Result<HistoryStore::RecordResult> recorded = store.recordDetailed(item, blobs);
     if (!recorded) {
         traceFailure(change.count, recorded.error());
-        return;
+        return std::nullopt;
     }
     const Result<int64_t> trimmed = store.applyRetention(settings.retentionPolicy(), now);
     if (!trimmed) {
         traceFailure(change.count, trimmed.error());
-        return;
+        return std::nullopt;
     }
     const ClipItem& stored = recorded->item;
     CaptureLog::debug([&] {
@@ -245,6 +253,16 @@ void ClipboardMonitor::Worker::record(const Change& change, const QSet<QString>&
         settings.boolValue(SettingsKey::ocrImages)) {
         queueRecognition(*stored.id, blobs, change.count);
     }
+    return stored.id;
+}
+
+void ClipboardMonitor::Worker::announce(int64_t count, std::optional<int64_t> clipId) {
+    QMetaObject::invokeMethod(
+        monitor,
+        [monitor = monitor, count, id = clipId.value_or(0)] {
+            emit monitor->changeHandled(count, id);
+        },
+        Qt::QueuedConnection);
 }
 
 // The clipboard as it is now. A read that another copy interrupts is tried again, so that

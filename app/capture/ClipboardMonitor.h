@@ -82,6 +82,13 @@ public:
     // item, in item order and then in the item's own order, each with its item's number.
     static QList<ContentBlob> readBlobs(const PasteboardContents& contents);
 
+signals:
+    // Change `changeCount` was dealt with: recorded as the clip `clipId` (a repeated copy
+    // too, moved to the top), or not recorded at all when `clipId` is 0 (paused, skipped,
+    // unreadable, failed). Main thread, in the order of the changes; a change that a later
+    // poll passed over before it was seen gets none.
+    void changeHandled(qint64 changeCount, qint64 clipId);
+
 private:
     struct Change;
     struct Worker;

@@ -4,6 +4,8 @@
 
 #include <QThread>
 #include <QUrl>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -28,11 +30,19 @@ QImage HistoryImageProvider::requestImage(const QString& id, QSize* size,
                                           const QSize& requestedSize) {
     QImage image;
     if (QThread::currentThread() == model_.thread()) {
-        image = lookUp(id);
+        image = lookUp(model_, id);
     } else {
-        // QML may load images on a thread of its own; the caches belong to the main thread.
+        // Asynchronous QML images load on a thread of their own, while the caches belong to
+        // the main thread. The wait is bounded: the main thread may itself be waiting for
+        // the loading thread, as when QML shuts down.
+        auto answer = std::make_shared<std::promise<QImage>>();
+        std::future<QImage> answered = answer->get_future();
         QMetaObject::invokeMethod(
-            &model_, [this, &id, &image] { image = lookUp(id); }, Qt::BlockingQueuedConnection);
+            &model_, [model = &model_, id, answer] { answer->set_value(lookUp(*model, id)); },
+            Qt::QueuedConnection);
+        if (answered.wait_for(lookUpTimeout) == std::future_status::ready) {
+            image = answered.get();
+        }
     }
     if (size) {
         *size = image.size();
@@ -43,14 +53,14 @@ QImage HistoryImageProvider::requestImage(const QString& id, QSize* size,
     return image;
 }
 
-QImage HistoryImageProvider::lookUp(const QString& id) {
+QImage HistoryImageProvider::lookUp(HistoryViewModel& model, const QString& id) {
     if (id.startsWith(kThumbnailPrefix)) {
         bool ok = false;
         const qint64 clipId = id.mid(kThumbnailPrefix.size()).toLongLong(&ok);
-        return ok ? model_.thumbnail(clipId).value_or(QImage()) : QImage();
+        return ok ? model.thumbnail(clipId).value_or(QImage()) : QImage();
     }
     if (id.startsWith(kAppIconPrefix)) {
-        return model_.appIcon(QUrl::fromPercentEncoding(id.mid(kAppIconPrefix.size()).toLatin1()));
+        return model.appIcon(QUrl::fromPercentEncoding(id.mid(kAppIconPrefix.size()).toLatin1()));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <QQuickImageProvider>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 class HistoryViewModel;
@@ -10,10 +11,13 @@ class HistoryViewModel;
 // `providerId`: "image://history/thumbnail/<clip id>" and
 // "image://history/appicon/<percent-encoded app id>" (empty for a clip without source app).
 // An unknown or malformed id gives a null image. May be asked from any thread: the lookup
-// itself runs on the view model's thread. The view model must outlive the provider.
+// itself runs on the view model's thread, and a request from another thread that it does
+// not answer within `lookUpTimeout` gets a null image. The view model must outlive the
+// provider.
 class HistoryImageProvider : public QQuickImageProvider {
 public:
     static inline const QString providerId = QStringLiteral("history");
+    static constexpr std::chrono::seconds lookUpTimeout{2};
 
     explicit HistoryImageProvider(HistoryViewModel& model);
 
@@ -24,7 +28,7 @@ public:
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 
 private:
-    QImage lookUp(const QString& id);
+    static QImage lookUp(HistoryViewModel& model, const QString& id);
 
     HistoryViewModel& model_;
 };

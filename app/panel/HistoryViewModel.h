@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/Clock.h"
+#include "app/panel/HistoryListModel.h"
 #include "core/ClipItem.h"
 
 #include <QHash>
@@ -16,7 +17,6 @@
 #include <optional>
 
 class DesktopEntries;
-class HistoryListModel;
 class HistoryStore;
 class IconTheme;
 class QMimeData;

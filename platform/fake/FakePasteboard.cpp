@@ -63,3 +63,28 @@ int FakePasteboard::writeCount() const {
     std::lock_guard lock(mutex_);
     return writeCount_;
 }
+
+void FakePasteboard::simulateOwnerExit() {
+    int64_t count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        items_.clear();
+        extraTypes_.clear();
+        count = changeCount_;
+    }
+    emit ownerVanished(count);
+}
+
+void FakePasteboard::simulateHandOverRequest() {
+    emit handOverRequested(changeCount());
+}
+
+void FakePasteboard::finishHandOver(int64_t changeCount, bool kept) {
+    std::lock_guard lock(mutex_);
+    handOverAnswers_.append({changeCount, kept});
+}
+
+QList<std::pair<int64_t, bool>> FakePasteboard::handOverAnswers() const {
+    std::lock_guard lock(mutex_);
+    return handOverAnswers_;
+}

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <mutex>
+#include <utility>
 
 // An in-memory pasteboard for tests: a change counter and a list of items. Writes move
 // the counter once and emit nothing; `simulateCopy` plays another program's copy. Every
@@ -25,6 +26,19 @@ public:
     // pasteboard as a whole without belonging to an item.
     void simulateCopy(const QList<PasteboardItem>& items, const QStringList& extraTypes = {});
 
+    // The program that owned the clipboard exits: the items go, the counter stays, and
+    // `ownerVanished` is emitted from the calling thread.
+    void simulateOwnerExit();
+    // The clipboard's owner asks that its contents be kept; emits `handOverRequested` from
+    // the calling thread.
+    void simulateHandOverRequest();
+
+    // Always accepts.
+    bool acceptHandOvers() override { return true; }
+    void finishHandOver(int64_t changeCount, bool kept) override;
+    // Every `finishHandOver` so far, in order.
+    QList<std::pair<int64_t, bool>> handOverAnswers() const;
+
     // The next `times` reads fail with `error`.
     void failReads(const Error& error, int times = 1);
 
@@ -41,4 +55,5 @@ private:
     Error readError_;
     int failingReads_ = 0;
     int writeCount_ = 0;
+    QList<std::pair<int64_t, bool>> handOverAnswers_;
 };

@@ -41,7 +41,8 @@ void X11ClipboardWatcher::run() {
         if (*event && connection_->isOwnerChange(**event)) {
             const auto* notify =
                 reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event->get());
-            callback_(notify->owner, notify->selection_timestamp);
+            callback_(notify->owner, notify->selection_timestamp,
+                      notify->subtype != XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER);
         }
     }
 }

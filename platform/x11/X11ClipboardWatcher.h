@@ -13,8 +13,11 @@
 class X11ClipboardWatcher {
 public:
     // Called on the watcher's thread, in the server's order, with the new owner (none when
-    // the selection was cleared or its owner went away) and the selection's timestamp.
-    using Callback = std::function<void(xcb_window_t owner, xcb_timestamp_t selectionTime)>;
+    // the selection was cleared or its owner went away), the selection's timestamp, and
+    // whether the owner went away (its window was destroyed or its client closed) rather
+    // than a client setting the owner.
+    using Callback =
+        std::function<void(xcb_window_t owner, xcb_timestamp_t selectionTime, bool ownerGone)>;
 
     // Connects to `display` (empty: $DISPLAY) and starts watching. Once this returns, every
     // later owner change is reported. Fails when the display lacks XFixes.

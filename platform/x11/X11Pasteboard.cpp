@@ -1,5 +1,6 @@
 #include "platform/x11/X11Pasteboard.h"
 
+#include "platform/x11/X11ClipboardManager.h"
 #include "platform/x11/X11ClipboardWatcher.h"
 #include "platform/x11/X11SelectionOwner.h"
 #include "platform/x11/X11TargetMapping.h"
@@ -22,8 +23,9 @@ Result<std::unique_ptr<X11Pasteboard>> X11Pasteboard::create(
         new X11Pasteboard(display.isEmpty() ? qgetenv("DISPLAY") : display, limits));
     X11Pasteboard* target = pasteboard.get();
     Result<std::unique_ptr<X11ClipboardWatcher>> watcher = X11ClipboardWatcher::start(
-        pasteboard->display_,
-        [target](xcb_window_t owner, xcb_timestamp_t time) { target->ownerChanged(owner, time); });
+        pasteboard->display_, [target](xcb_window_t owner, xcb_timestamp_t time, bool ownerGone) {
+            target->ownerChanged(owner, time, ownerGone);
+        });
     if (!watcher) {
         return std::unexpected(watcher.error());
     }
@@ -35,8 +37,10 @@ X11Pasteboard::X11Pasteboard(QByteArray display, const X11SelectionReader::Limit
     : display_(std::move(display)), limits_(limits) {}
 
 X11Pasteboard::~X11Pasteboard() {
-    // The watcher first: no owner change may be counted against a half-destroyed object.
+    // The watcher and the manager first: no owner change may be counted, and no request
+    // announced, by a half-destroyed object.
     watcher_.reset();
+    manager_.reset();
     owner_.reset();
 }
 
@@ -122,7 +126,41 @@ bool X11Pasteboard::ownsSelection() const {
     return owner_ && !owner_->isLost();
 }
 
-void X11Pasteboard::ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime) {
+bool X11Pasteboard::acceptHandOvers() {
+    if (manager_) {
+        return true;
+    }
+    Result<std::unique_ptr<X11ClipboardManager>> started =
+        X11ClipboardManager::start(display_, [this] {
+            const int64_t count = changeCount();
+            QMetaObject::invokeMethod(
+                this, [this, count] { emit handOverRequested(count); }, Qt::QueuedConnection);
+            return count;
+        });
+    if (!started) {
+        qCInfo(lcPasteboard) << "not the clipboard manager:" << started.error().message;
+        return false;
+    }
+    manager_ = std::move(*started);
+    return true;
+}
+
+void X11Pasteboard::finishHandOver(int64_t changeCount, bool kept) {
+    if (manager_) {
+        manager_->answer(changeCount, kept);
+    }
+}
+
+void X11Pasteboard::ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime,
+                                 bool ownerGone) {
+    if (ownerGone) {
+        // The contents of the current change are gone with their owner; nothing new was
+        // copied, so the counter stays.
+        const int64_t count = changeCount();
+        QMetaObject::invokeMethod(
+            this, [this, count] { emit ownerVanished(count); }, Qt::QueuedConnection);
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         if (ownChanges_.removeOne(std::pair{owner, selectionTime})) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <utility>
 
+class X11ClipboardManager;
 class X11ClipboardWatcher;
 class X11SelectionOwner;
 
@@ -33,6 +34,9 @@ public:
     // kOwnerChangedDuringRead when another copy landed while reading.
     Result<PasteboardContents> read() override;
     void write(const QList<PasteboardItem>& items) override;
+    // Takes the CLIPBOARD_MANAGER selection unless another client holds it.
+    bool acceptHandOvers() override;
+    void finishHandOver(int64_t changeCount, bool kept) override;
 
     // Blocks until the contents of our last write are no longer ours to serve (another
     // client took the selection); returns at once when we serve nothing. Lets a process
@@ -47,7 +51,7 @@ public:
 
 private:
     X11Pasteboard(QByteArray display, const X11SelectionReader::Limits& limits);
-    void ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime);
+    void ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime, bool ownerGone);
 
     const QByteArray display_;
     const X11SelectionReader::Limits limits_;
@@ -57,4 +61,5 @@ private:
     QList<std::pair<xcb_window_t, xcb_timestamp_t>> ownChanges_;
     std::shared_ptr<X11SelectionOwner> owner_;
     std::unique_ptr<X11ClipboardWatcher> watcher_;
+    std::unique_ptr<X11ClipboardManager> manager_;
 };

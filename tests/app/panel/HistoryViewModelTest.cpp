@@ -16,10 +16,12 @@
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <future>
 #include <thread>
 
 namespace {
 
+using namespace std::chrono_literals;
 namespace Types = PasteboardTypes;
 
 const QDateTime kNow(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
@@ -360,6 +362,15 @@ TEST_F(HistoryViewModelTest, RowsCarryWhatACardShowsAndImagesComeFromTheProvider
     EXPECT_EQ(thumbnail, *model_->thumbnail(image));
     EXPECT_EQ(request(value(1, "appIconSource").toString()).pixelColor(1, 1), QColor(Qt::red));
     EXPECT_EQ(request(value(0, "appIconSource").toString()).pixelColor(1, 1), QColor(Qt::blue));
+    // Asynchronous QML images ask from a thread of their own.
+    std::future<QImage> fromLoader = std::async(std::launch::async, [&] {
+        QSize loaderSize;
+        return provider.requestImage(QStringLiteral("thumbnail/%1").arg(*image.id), &loaderSize,
+                                     QSize(50, 50));
+    });
+    ASSERT_TRUE(waitUntil([&] { return fromLoader.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_EQ(fromLoader.get().size(), thumbnail.size().scaled(50, 50, Qt::KeepAspectRatio));
+
     QSize size;
     EXPECT_TRUE(provider.requestImage(QStringLiteral("thumbnail/nope"), &size, {}).isNull());
     EXPECT_TRUE(provider.requestImage(QStringLiteral("other/1"), &size, {}).isNull());
