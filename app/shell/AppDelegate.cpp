@@ -1,5 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/capture/ClipboardKeeper.h"
 #include "app/capture/ClipboardMonitor.h"
 #include "app/cli/ClipTransfer.h"
 #include "app/common/CaptureLog.h"
@@ -83,6 +84,7 @@ Result<void> AppDelegate::launch() {
     }
     registerShortcut();
     monitor_->start();
+    keeper_->start();
     if (!options_.showPanelOnLaunch && updater_ != nullptr) {
         updater_->start();
     }
@@ -132,6 +134,7 @@ void AppDelegate::buildControllers() {
     sync_ = std::make_unique<SyncController>(*store_, settings_);
     monitor_ = std::make_unique<ClipboardMonitor>(*store_, *session_.pasteboard,
                                                   *session_.workspace, settings_);
+    keeper_ = std::make_unique<ClipboardKeeper>(*session_.pasteboard, *store_, *monitor_);
     paster_ =
         std::make_unique<Paster>(*store_, *monitor_, settings_, *session_.keySender, scheduler_);
     desktopEntries_ = std::make_unique<DesktopEntries>();

@@ -14,6 +14,7 @@
 
 class AppDialogs;
 class AppSettings;
+class ClipboardKeeper;
 class ClipboardMonitor;
 class DesktopEntries;
 class HistoryViewModel;
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<HistoryStore> store_;
     std::unique_ptr<SyncController> sync_;
     std::unique_ptr<ClipboardMonitor> monitor_;
+    std::unique_ptr<ClipboardKeeper> keeper_;
     std::unique_ptr<Paster> paster_;
     std::unique_ptr<DesktopEntries> desktopEntries_;
     std::unique_ptr<IconTheme> iconTheme_;

@@ -220,6 +220,25 @@ TEST(TrayIconTest, ThePauseEntryStopsAndResumesRecording) {
     EXPECT_FALSE(desktop.appTrace().contains("title=\"copied while paused\""));
 }
 
+TEST(AppInstanceTest, TheNewestClipOutlivesTheProgramThatCopiedIt) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startApp());
+    // xclip in the foreground owns the clipboard until it is ended, which takes the
+    // clipboard with it.
+    QProcess xclip;
+    xclip.setProcessEnvironment(desktop.server().environment());
+    xclip.start("xclip", {"-selection", "clipboard", "-quiet"});
+    xclip.write("outlives its owner");
+    xclip.closeWriteChannel();
+    EXPECT_TRUE(desktop.waitForTrace("title=\"outlives its owner\""));
+    xclip.kill();
+    ASSERT_TRUE(xclip.waitForFinished(30'000));
+    const Xclip::Paste paste = Xclip(desktop.server()).paste();
+    EXPECT_TRUE(paste.succeeded);
+    EXPECT_EQ(paste.bytes, "outlives its owner");
+}
+
 TEST(TrayIconTest, LeftClickTogglesThePanelAndRightClickOpensTheMenu) {
     TrayDesktop desktop;
     ASSERT_TRUE(desktop.isRunning());
