@@ -132,6 +132,12 @@ int runApp(int argc, char** argv, AppSettings& settings, const LaunchOptions& op
         return forwardToRunningApp(*folder, request);
     }
 
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        writeAll(stderr,
+                 "brimwell: no desktop to run on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                 "set); the commands of brimwell --help need none\n");
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimwell"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -83,8 +83,11 @@ TEST(AppLaunchTest, AnUnopenableHistoryShowsTheAlertAndEndsWithStatusOne) {
         alert = found.value(0);
         return !alert.isEmpty();
     }));
-    EXPECT_TRUE(desktop.xdotool({"key", "--window", alert, "Return"}));
-    ASSERT_TRUE(app.waitForFinished(30'000));
+    // The alert may still be settling when first found; Return is pressed until it ends.
+    ASSERT_TRUE(waitUntil([&] {
+        desktop.xdotool({"key", "--window", alert, "Return"});
+        return app.waitForFinished(200);
+    }));
     EXPECT_EQ(app.exitCode(), 1);
     EXPECT_TRUE(app.readAllStandardError().contains("could not open the clipboard history"));
     EXPECT_TRUE(desktop.search({"--class", "brimwell", "--name", "^Brimwell history$"}).isEmpty());
@@ -313,6 +316,30 @@ TEST(ToastTest, AClickOnTheToastReachesTheWindowUnderIt) {
     }));
     recorder->kill();
     recorder->waitForFinished();
+}
+
+}  // namespace
+
+namespace {
+
+// Lines without a command start the app; without a desktop it says so and ends.
+TEST(AppLaunchTest, LinesWithoutACommandStartTheApp) {
+    const QStringList lines[] = {{},
+                                 {"--frobnicate", "--show"},
+                                 {"--DUMP", "--set=historyLimit=3"},
+                                 {"--hide-after", "3", "--log-level", "debug"}};
+    for (const QStringList& line : lines) {
+        BrimwellHome home;
+        QProcessEnvironment environment = home.environment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        const BrimwellHome::Run run = home.run(line, environment);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_TRUE(run.standardError.startsWith("brimwell: no desktop to run on"))
+            << run.standardError.toStdString();
+        EXPECT_EQ(run.exitStatus, 1);
+    }
 }
 
 }  // namespace
