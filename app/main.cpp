@@ -93,6 +93,12 @@ Result<DesktopSession> openDesktopSession() {
     return X11Session::open();
 }
 
+// Says why the app cannot run; the status to end with.
+int failToRun(const QString& message) {
+    writeAll(stderr, (QStringLiteral("brimwell: ") + message + u'\n').toUtf8());
+    return 1;
+}
+
 // Hands the request of this start to the running app.
 int forwardToRunningApp(const QString& folder, const InstanceMessage& request) {
     const QDeadlineTimer deadline(kStartingAppWaitMs);
@@ -102,10 +108,8 @@ int forwardToRunningApp(const QString& folder, const InstanceMessage& request) {
             return 0;
         }
         if (sent.error().code != InstanceSocket::kNoInstance || deadline.hasExpired()) {
-            writeAll(stderr, (QStringLiteral("brimwell: cannot reach the running app: ") +
-                              sent.error().message + u'\n')
-                                 .toUtf8());
-            return 1;
+            return failToRun(QStringLiteral("cannot reach the running app: ") +
+                             sent.error().message);
         }
         QThread::msleep(50);
     }
@@ -115,14 +119,12 @@ int runApp(int argc, char** argv, AppSettings& settings, const LaunchOptions& op
            const QStringList& urls) {
     const Result<QString> folder = InstanceSocket::folder();
     if (!folder) {
-        writeAll(stderr, (QStringLiteral("brimwell: ") + folder.error().message + u'\n').toUtf8());
-        return 1;
+        return failToRun(folder.error().message);
     }
     InstanceServer instance(*folder);
     const Result<bool> claimed = instance.claim();
     if (!claimed) {
-        writeAll(stderr, (QStringLiteral("brimwell: ") + claimed.error().message + u'\n').toUtf8());
-        return 1;
+        return failToRun(claimed.error().message);
     }
     if (!*claimed) {
         const InstanceMessage request = !urls.isEmpty() ? InstanceMessage::urls(urls)
@@ -133,34 +135,27 @@ int runApp(int argc, char** argv, AppSettings& settings, const LaunchOptions& op
     }
 
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        writeAll(stderr,
-                 "brimwell: no desktop to run on (neither DISPLAY nor WAYLAND_DISPLAY is "
-                 "set); the commands of brimwell --help need none\n");
-        return 1;
+        return failToRun(
+            QStringLiteral("no desktop to run on (neither DISPLAY nor "
+                           "WAYLAND_DISPLAY is set); the commands of brimwell "
+                           "--help need none"));
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimwell"));
     QApplication::setQuitOnLastWindowClosed(false);
     Result<DesktopSession> session = openDesktopSession();
     if (!session) {
-        writeAll(stderr, (QStringLiteral("brimwell: cannot reach the desktop: ") +
-                          session.error().message + u'\n')
-                             .toUtf8());
-        return 1;
+        return failToRun(QStringLiteral("cannot reach the desktop: ") + session.error().message);
     }
     if (const Result<void> listening = instance.listen(); !listening) {
-        writeAll(stderr,
-                 (QStringLiteral("brimwell: ") + listening.error().message + u'\n').toUtf8());
-        return 1;
+        return failToRun(listening.error().message);
     }
     MessageBoxDialogs dialogs;
     MainThreadScheduler scheduler;
     AppDelegate delegate(options, {settings, *session, dialogs, scheduler}, isDebugRun());
     if (const Result<void> launched = delegate.launch(); !launched) {
-        writeAll(stderr, (QStringLiteral("brimwell: could not open the clipboard history: ") +
-                          launched.error().message + u'\n')
-                             .toUtf8());
-        return 1;
+        return failToRun(QStringLiteral("could not open the clipboard history: ") +
+                         launched.error().message);
     }
     instance.setHandler([&](const InstanceMessage& message) { return delegate.handle(message); });
     if (!urls.isEmpty()) {
