@@ -4,9 +4,21 @@
 #include "app/panel/HistoryViewModel.h"
 #include "core/ClipKind.h"
 
+#include <algorithm>
+
 HistoryListModel::HistoryListModel(HistoryViewModel& owner) : owner_(owner) {}
 
 void HistoryListModel::setItems(const QList<ClipItem>& items) {
+    const bool sameClips =
+        std::equal(items.cbegin(), items.cend(), items_.cbegin(), items_.cend(),
+                   [](const ClipItem& a, const ClipItem& b) { return a.id == b.id; });
+    if (sameClips) {
+        items_ = items;
+        if (!items_.isEmpty()) {
+            emit dataChanged(index(0), index(count() - 1));
+        }
+        return;
+    }
     const bool countMoves = items.size() != items_.size();
     beginResetModel();
     items_ = items;

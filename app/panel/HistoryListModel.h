@@ -35,7 +35,8 @@ public:
 
     explicit HistoryListModel(HistoryViewModel& owner);
 
-    // Replaces every row.
+    // Replaces every row. The same clips in the same order only update their rows, so that
+    // views keep their delegates and scroll position.
     void setItems(const QList<ClipItem>& items);
     const QList<ClipItem>& items() const { return items_; }
     int count() const { return static_cast<int>(items_.size()); }

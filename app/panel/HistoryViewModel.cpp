@@ -73,6 +73,26 @@ QList<X11TargetMapping::ServedTarget> mimeTargetsFor(const ContentBlob& blob) {
     return targets;
 }
 
+// Drop targets look for PNG first: an image stored only in another format gets a PNG made
+// from its first image, when that one decodes within the decoding limits.
+void addPngTwin(QList<ContentBlob>& blobs) {
+    const bool hasPng = std::any_of(blobs.cbegin(), blobs.cend(), [](const ContentBlob& blob) {
+        return blob.type == PasteboardTypes::png && !blob.data.isEmpty();
+    });
+    const std::optional<ContentBlob> image = ClipBuilder::imageBlob(blobs);
+    if (hasPng || !image) {
+        return;
+    }
+    QBuffer source;
+    source.setData(image->data);
+    const QImage decoded = QImageReader(&source).read();
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!decoded.isNull() && decoded.save(&png, "PNG")) {
+        blobs.append(ContentBlob(PasteboardTypes::png, png.data(), image->itemIndex));
+    }
+}
+
 // Whether the file a file clip refers to is still there to be dragged; a drag hands the
 // file over by its URL, so the file itself is never read here.
 bool isDraggableFile(const QUrl& url) {
@@ -381,6 +401,9 @@ std::unique_ptr<QMimeData> HistoryViewModel::dragContents(const ClipItem& item) 
             mime->setUrls({files.first()});
             return mime;
         }
+    }
+    if (item.kind == ClipKind::image) {
+        addPngTwin(blobs);
     }
     std::stable_sort(blobs.begin(), blobs.end(), [](const ContentBlob& a, const ContentBlob& b) {
         return dragRank(a.type) < dragRank(b.type);

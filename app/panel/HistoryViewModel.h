@@ -162,7 +162,8 @@ public:
     // What dragging the clip hands over, in the order receivers should prefer: a file clip
     // its first file as text/uri-list; otherwise each stored representation under its MIME
     // types, images first (PNG before JPEG, HEIC, TIFF), then rich text, HTML and plain
-    // text, then the rest; nothing dynamic or empty.
+    // text, then the rest; nothing dynamic or empty. An image clip stored without PNG also
+    // offers a PNG made from its image.
     std::unique_ptr<QMimeData> dragContents(const ClipItem& item);
     // Drags the listed clip `id` (blocks until the drop).
     Q_INVOKABLE void startDrag(qint64 id);

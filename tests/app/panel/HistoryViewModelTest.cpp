@@ -266,6 +266,19 @@ TEST_F(HistoryViewModelTest, AHistoryChangeFromAnyThreadReloadsAndKeepsTheSelect
     EXPECT_EQ(model_->items().size(), 2) << "the reload never runs inside the poster's call";
     ASSERT_TRUE(waitUntil([&] { return model_->items().size() == 3; }));
     EXPECT_EQ(selectedTitle(), "kept");
+    EXPECT_EQ(model_->itemsModel()->rowCount(), 3);
+
+    // The same clips again: the rows are updated in place, not rebuilt.
+    int resets = 0;
+    int updates = 0;
+    QObject::connect(model_->itemsModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(model_->itemsModel(), &QAbstractItemModel::dataChanged, [&] { ++updates; });
+    ASSERT_TRUE(store_->setPinned(*kept.id, true));
+    model_->reload();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(updates, 1);
+    const QModelIndex keptRow = model_->itemsModel()->index(1);
+    EXPECT_TRUE(keptRow.data(HistoryListModel::PinnedRole).toBool());
 }
 
 TEST_F(HistoryViewModelTest, CallbacksGetTheChosenClipAndMissingOnesDoNothing) {
@@ -399,6 +412,11 @@ TEST_F(HistoryViewModelTest, DragsOfferTheRepresentationsInPreferenceOrder) {
     EXPECT_EQ(dragged->formats().first(), "image/png");
     EXPECT_LT(dragged->formats().indexOf("image/png"), dragged->formats().indexOf("image/tiff"));
     EXPECT_EQ(dragged->data("image/png"), png);
+
+    const ClipItem jpegOnly = add({{Types::jpeg, TestImages::solid(QSize(8, 8), Qt::red, "jpeg")}});
+    dragged = model_->dragContents(jpegOnly);
+    EXPECT_EQ(dragged->formats(), (QStringList{"image/png", "image/jpeg"}));
+    EXPECT_EQ(QImage::fromData(dragged->data("image/png"), "PNG").size(), QSize(8, 8));
 
     dragged = model_->dragContents(text);
     EXPECT_EQ(dragged->formats().first(), "text/html");
