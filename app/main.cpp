@@ -2,14 +2,25 @@
 #include "app/cli/DetachedClipboardServer.h"
 #include "app/cli/LaunchOptions.h"
 #include "app/common/CaptureLog.h"
+#include "app/common/MainThreadScheduler.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/LegacyMigration.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/InstanceRestorer.h"
+#include "app/shell/InstanceServer.h"
+#include "app/shell/InstanceSocket.h"
+#include "app/shell/MessageBoxDialogs.h"
 #include "core/XdgDirectories.h"
 #include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11Session.h"
 
 #include <unistd.h>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
+#include <QUrl>
 #include <cstdio>
 
 namespace {
@@ -46,7 +57,8 @@ int runCommands(int argc, char** argv, AppSettings& settings,
                         QFileDevice::DontCloseHandle);
     standardError.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
                        QFileDevice::DontCloseHandle);
-    DetachedClipboardServer restorer(QCoreApplication::applicationFilePath());
+    DetachedClipboardServer detached(QCoreApplication::applicationFilePath());
+    InstanceRestorer restorer(detached);
     CommandLine commandLine(settings, restorer, standardOutput, standardError);
     return commandLine.run(commands);
 }
@@ -54,6 +66,103 @@ int runCommands(int argc, char** argv, AppSettings& settings,
 void writeAll(FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
+}
+
+// How long a later start waits for an app that holds the instance lock but does not listen
+// yet (it is starting).
+constexpr int kStartingAppWaitMs = 15'000;
+
+// The arguments that are URLs (the desktop entry starts "brimwell %u").
+QStringList urlArguments(const QStringList& arguments) {
+    QStringList urls;
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(u'-') && !QUrl(argument).scheme().isEmpty()) {
+            urls.append(argument);
+        }
+    }
+    return urls;
+}
+
+// PASTEHOLD_DEBUG is exactly "1".
+bool isDebugRun() {
+    return qgetenv("PASTEHOLD_DEBUG") == "1";
+}
+
+// The one place that picks the desktop backend.
+Result<DesktopSession> openDesktopSession() {
+    return X11Session::open();
+}
+
+// Says why the app cannot run; the status to end with.
+int failToRun(const QString& message) {
+    writeAll(stderr, (QStringLiteral("brimwell: ") + message + u'\n').toUtf8());
+    return 1;
+}
+
+// Hands the request of this start to the running app.
+int forwardToRunningApp(const QString& folder, const InstanceMessage& request) {
+    const QDeadlineTimer deadline(kStartingAppWaitMs);
+    for (;;) {
+        const Result<void> sent = InstanceSocket::send(folder, request);
+        if (sent) {
+            return 0;
+        }
+        if (!sent.error().is(ErrorDomain::instance, InstanceSocket::kNoInstance) ||
+            deadline.hasExpired()) {
+            return failToRun(QStringLiteral("cannot reach the running app: ") +
+                             sent.error().message);
+        }
+        QThread::msleep(50);
+    }
+}
+
+int runApp(int argc, char** argv, AppSettings& settings, const LaunchOptions& options,
+           const QStringList& urls) {
+    const Result<QString> folder = InstanceSocket::folder();
+    if (!folder) {
+        return failToRun(folder.error().message);
+    }
+    InstanceServer instance(*folder);
+    const Result<bool> claimed = instance.claim();
+    if (!claimed) {
+        return failToRun(claimed.error().message);
+    }
+    if (!*claimed) {
+        const InstanceMessage request = !urls.isEmpty() ? InstanceMessage::urls(urls)
+                                        : options.showPanelOnLaunch
+                                            ? InstanceMessage{InstanceMessage::Kind::show, {}}
+                                            : InstanceMessage{InstanceMessage::Kind::toggle, {}};
+        return forwardToRunningApp(*folder, request);
+    }
+
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        return failToRun(
+            QStringLiteral("no desktop to run on (neither DISPLAY nor "
+                           "WAYLAND_DISPLAY is set); the commands of brimwell "
+                           "--help need none"));
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brimwell"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    Result<DesktopSession> session = openDesktopSession();
+    if (!session) {
+        return failToRun(QStringLiteral("cannot reach the desktop: ") + session.error().message);
+    }
+    if (const Result<void> listening = instance.listen(); !listening) {
+        return failToRun(listening.error().message);
+    }
+    MessageBoxDialogs dialogs;
+    MainThreadScheduler scheduler;
+    AppDelegate delegate(options, {settings, *session, dialogs, scheduler}, isDebugRun());
+    if (const Result<void> launched = delegate.launch(); !launched) {
+        return failToRun(QStringLiteral("could not open the clipboard history: ") +
+                         launched.error().message);
+    }
+    instance.setHandler([&](const InstanceMessage& message) { return delegate.handle(message); });
+    if (!urls.isEmpty()) {
+        delegate.openUrls(urls);
+    }
+    return QApplication::exec();
 }
 
 }  // namespace
@@ -91,6 +200,5 @@ int main(int argc, char** argv) {
             break;
     }
     CaptureLog::setEnabled(parsed.options.debugLogging);
-    std::puts("Brimwell: the app is not built yet.");
-    return 0;
+    return runApp(argc, argv, settings, parsed.options, urlArguments(arguments));
 }

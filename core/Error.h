@@ -14,6 +14,7 @@ enum class ErrorDomain {
     pasteboard,  // one of Pasteboard's codes
     settings,    // one of AppSettings' codes
     ocr,         // the recognition engine's status
+    instance,    // one of InstanceSocket's codes (the running app's socket)
 };
 
 // The failure of a fallible operation: the underlying library's message (SQLite's text,

@@ -1,5 +1,6 @@
 #include "app/cli/DetachedClipboardServer.h"
 
+#include "app/cli/ClipTransfer.h"
 #include "app/paste/PasteboardWriter.h"
 #include "core/FileDescriptor.h"
 #include "platform/Pasteboard.h"
@@ -9,7 +10,6 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <cerrno>
@@ -20,47 +20,11 @@ extern char** environ;
 
 namespace {
 
-constexpr quint32 kPayloadMagic = 0x42575243;  // "BWRC"
-constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
 constexpr QByteArrayView kReady = "ok\n";
 constexpr QByteArrayView kFailed = "error ";
 
 QString systemMessage(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QByteArray encode(const QList<ContentBlob>& blobs) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(kStreamVersion);
-    out << kPayloadMagic << quint32(blobs.size());
-    for (const ContentBlob& blob : blobs) {
-        out << blob.type << blob.data << qint64(blob.itemIndex);
-    }
-    return bytes;
-}
-
-std::optional<QList<ContentBlob>> decode(const QByteArray& bytes) {
-    QDataStream in(bytes);
-    in.setVersion(kStreamVersion);
-    quint32 magic = 0;
-    quint32 count = 0;
-    in >> magic >> count;
-    if (magic != kPayloadMagic) {
-        return std::nullopt;
-    }
-    QList<ContentBlob> blobs;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        ContentBlob blob;
-        qint64 itemIndex = 0;
-        in >> blob.type >> blob.data >> itemIndex;
-        blob.itemIndex = itemIndex;
-        blobs.append(std::move(blob));
-    }
-    if (in.status() != QDataStream::Ok || !in.atEnd()) {
-        return std::nullopt;
-    }
-    return blobs;
 }
 
 // Reads `fd` to its end, or until `deadline` (none: no deadline); false on a read error
@@ -172,7 +136,7 @@ Result<void> DetachedClipboardServer::restore(const QList<ContentBlob>& blobs) {
             QStringLiteral("cannot start %1: %2").arg(executablePath_, systemMessage(spawned)),
             ErrorDomain::system, spawned));
     }
-    const bool sent = FileDescriptor::sendAll(sockets[0], encode(blobs));
+    const bool sent = FileDescriptor::sendAll(sockets[0], ClipTransfer::encode(blobs));
     ::shutdown(sockets[0], SHUT_WR);
     QByteArray answer;
     const bool answered = readToEnd(sockets[0], answer, QDeadlineTimer(kStartTimeoutMs));
@@ -197,8 +161,9 @@ int DetachedClipboardServer::serve(
     const std::function<bool()>& ownsClipboard, const std::function<void()>& waitUntilLost) {
     QByteArray payload;
     const std::optional<QList<ContentBlob>> blobs =
-        readToEnd(STDIN_FILENO, payload, QDeadlineTimer(QDeadlineTimer::Forever)) ? decode(payload)
-                                                                                  : std::nullopt;
+        readToEnd(STDIN_FILENO, payload, QDeadlineTimer(QDeadlineTimer::Forever))
+            ? ClipTransfer::decode(payload)
+            : std::nullopt;
     if (!blobs) {
         report(kFailed.toByteArray() + "the clip did not arrive whole\n");
         return 1;

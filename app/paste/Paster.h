@@ -55,12 +55,14 @@ public:
     bool pasteStack(const QList<ClipItem>& items, bool plainText,
                     const std::function<void()>& beforePaste);
 
+    // Writes `blobs` to the monitor's clipboard and takes the write's change count as seen,
+    // in one step, so that the monitor does not record it as a copy.
+    void putOnPasteboard(const QList<ContentBlob>& blobs);
+
 private:
     // The representations to write for `item`, none when it has no id or they cannot be
     // loaded.
     std::optional<QList<ContentBlob>> representations(const ClipItem& item, bool plainText);
-    // Writes `blobs` and takes the write's change count as seen, in one step.
-    void putOnPasteboard(const QList<ContentBlob>& blobs);
     // Whether key presses may be sent; asks for the permission when not.
     bool mayPressKeys();
 

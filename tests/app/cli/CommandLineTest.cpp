@@ -32,8 +32,6 @@ const QByteArray kUsage =
     "  --hide-after <sec>     close the panel that many seconds after it opened\n"
     "  --log-level debug      log every capture decision to stderr\n";
 
-const QByteArray kAppNotBuilt = "Brimwell: the app is not built yet.\n";
-
 const QByteArray kEmptyDump =
     "{\n"
     "  \"count\" : 0,\n"
@@ -120,11 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"--restore", "5"}, "", "no item 5\n", 1},
         LineCase{{"--restore", "-3", "--dump"}, "", "no item -3\n", 1},
         LineCase{{"--clear"}, "history cleared\n", "", 0},
-        LineCase{{"--clear", "--clear"}, "history cleared\nhistory cleared\n", "", 0},
-        LineCase{{}, kAppNotBuilt, "", 0},
-        LineCase{{"--frobnicate", "--show"}, kAppNotBuilt, "", 0},
-        LineCase{{"--DUMP", "--set=historyLimit=3"}, kAppNotBuilt, "", 0},
-        LineCase{{"--hide-after", "3", "--log-level", "debug"}, kAppNotBuilt, "", 0}));
+        LineCase{{"--clear", "--clear"}, "history cleared\nhistory cleared\n", "", 0}));
 
 // The default excluded apps as the settings dump lists them.
 std::string excludedAppsLines() {

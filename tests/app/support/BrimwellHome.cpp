@@ -1,11 +1,14 @@
 #include "BrimwellHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 BrimwellHome::BrimwellHome() {
     QDir().mkpath(configHome());
     QDir().mkpath(dataHome());
+    QDir().mkpath(runtimeDir());
+    QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QProcessEnvironment BrimwellHome::environment() const {
@@ -13,6 +16,7 @@ QProcessEnvironment BrimwellHome::environment() const {
     environment.insert("HOME", root());
     environment.insert("XDG_CONFIG_HOME", configHome());
     environment.insert("XDG_DATA_HOME", dataHome());
+    environment.insert("XDG_RUNTIME_DIR", runtimeDir());
     environment.remove("PASTEHOLD_LOG");
     environment.remove("PASTEHOLD_DEBUG");
     return environment;

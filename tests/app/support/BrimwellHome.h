@@ -7,8 +7,9 @@
 #include <QTemporaryDir>
 
 // A private home folder for runs of the real `brimwell` executable: HOME,
-// XDG_CONFIG_HOME and XDG_DATA_HOME point into a temporary folder that goes with the
-// object, and the diagnostic variables are unset.
+// XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR (so that no other running app is
+// reached) point into a temporary folder that goes with the object, and the diagnostic
+// variables are unset.
 class BrimwellHome {
 public:
     struct Run {
@@ -27,6 +28,7 @@ public:
     QString settingsFile() const { return settingsFolder() + "/settings.json"; }
     QString historyFolder() const { return dataHome() + "/Brimwell"; }
     QString historyFile() const { return historyFolder() + "/history.sqlite"; }
+    QString runtimeDir() const { return dir_.path() + "/run"; }
 
     QProcessEnvironment environment() const;
 

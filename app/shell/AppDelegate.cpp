@@ -1,0 +1,396 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/capture/ClipboardKeeper.h"
+#include "app/capture/ClipboardMonitor.h"
+#include "app/cli/ClipTransfer.h"
+#include "app/common/CaptureLog.h"
+#include "app/common/MainThreadScheduler.h"
+#include "app/common/SignalHub.h"
+#include "app/panel/HistoryPanelController.h"
+#include "app/panel/HistoryViewModel.h"
+#include "app/paste/Paster.h"
+#include "app/settings/AppSettings.h"
+#include "app/settings/SettingsKey.h"
+#include "app/shell/AppDialogs.h"
+#include "app/shell/StatusItemController.h"
+#include "app/shell/ToastController.h"
+#include "app/shell/Updater.h"
+#include "app/sync/SyncController.h"
+#include "core/HistoryStore.h"
+#include "platform/DesktopSession.h"
+#include "platform/xdg/DesktopEntries.h"
+#include "platform/xdg/IconTheme.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QPointer>
+#include <QStyle>
+#include <QUrl>
+
+namespace {
+
+QPalette darkPalette() {
+    QPalette palette;
+    const QColor window(0x2b, 0x2b, 0x2b);
+    const QColor text(0xee, 0xee, 0xee);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, bool debugRun,
+                         QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      settings_(collaborators.settings),
+      session_(collaborators.session),
+      dialogs_(collaborators.dialogs),
+      scheduler_(collaborators.scheduler),
+      updater_(collaborators.updater),
+      debugRun_(debugRun),
+      toast_(std::make_unique<ToastController>()) {}
+
+AppDelegate::~AppDelegate() = default;
+
+Result<void> AppDelegate::launch() {
+    applyAppearance();
+    if (Result<void> opened = openHistory(); !opened) {
+        store_.reset();
+        dialogs_.showLaunchFailure(opened.error().message);
+        return opened;
+    }
+    buildControllers();
+    connectViewModel();
+    connectStatusItem();
+    if (updater_ != nullptr) {
+        updater_->setOnUpdateFound([self = QPointer(this)](const QString& version) {
+            if (self) {
+                self->statusItem_->setAvailableUpdate(version);
+                self->toast_->show(tr("Brimwell %1 is available").arg(version),
+                                   ToastController::updateSymbol, self->anchor());
+            }
+        });
+    }
+    registerShortcut();
+    monitor_->start();
+    keeper_->start();
+    if (!options_.showPanelOnLaunch && updater_ != nullptr) {
+        updater_->start();
+    }
+    CaptureLog::debug([&] {
+        return QStringLiteral("started, polling every 0.5 s, history at ") + databasePath_;
+    });
+    scheduleFirstView();
+    return {};
+}
+
+Result<void> AppDelegate::openHistory() {
+    Result<QString> path = HistoryStore::databaseURL();
+    if (!path) {
+        return std::unexpected(path.error());
+    }
+    databasePath_ = *path;
+    Result<std::unique_ptr<HistoryStore>> store = HistoryStore::open(databasePath_);
+    if (!store) {
+        return std::unexpected(store.error());
+    }
+    store_ = std::move(*store);
+    if (!settings_.boolValue(SettingsKey::persistHistory)) {
+        if (Result<void> cleared = store_->clear(true); !cleared) {
+            return cleared;
+        }
+        CaptureLog::debug(
+            [] { return QStringLiteral("persistence off: cleared unpinned history at launch"); });
+    }
+    const Result<int64_t> trimmed =
+        store_->applyRetention(settings_.retentionPolicy(), QDateTime::currentDateTimeUtc());
+    if (!trimmed) {
+        return std::unexpected(trimmed.error());
+    }
+    return {};
+}
+
+void AppDelegate::applyAppearance() {
+    const QString theme = settings_.stringValue(SettingsKey::appearanceTheme).value_or(QString());
+    if (theme == u"dark") {
+        QApplication::setPalette(darkPalette());
+    } else if (theme == u"light") {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+}
+
+void AppDelegate::buildControllers() {
+    sync_ = std::make_unique<SyncController>(*store_, settings_, Clock(),
+                                             SyncController::systemDeviceName());
+    monitor_ = std::make_unique<ClipboardMonitor>(*store_, *session_.pasteboard,
+                                                  *session_.workspace, settings_);
+    keeper_ = std::make_unique<ClipboardKeeper>(*session_.pasteboard, *store_, *monitor_);
+    paster_ =
+        std::make_unique<Paster>(*store_, *monitor_, settings_, *session_.keySender, scheduler_);
+    desktopEntries_ = std::make_unique<DesktopEntries>();
+    iconTheme_ = IconTheme::fromApplication();
+    viewModel_ = std::make_unique<HistoryViewModel>(*store_, *desktopEntries_, *iconTheme_);
+    panel_ = std::make_unique<HistoryPanelController>(*viewModel_);
+    statusItem_ = std::make_unique<StatusItemController>();
+}
+
+void AppDelegate::connectViewModel() {
+    const QPointer self(this);
+    viewModel_->setOnActivate([self](const ClipItem& item, bool plainText) {
+        if (!self) {
+            return;
+        }
+        const bool pasted = self->paster_->use(item, plainText, true, [self] {
+            if (self) {
+                self->panel_->hide();
+            }
+        });
+        self->panel_->hide();
+        self->toast_->show(pasted ? tr("Pasted") : tr("Copied"), ToastController::checkmarkSymbol,
+                           self->anchor());
+    });
+    viewModel_->setOnCopyPlainText([self](const ClipItem& item) {
+        if (!self) {
+            return;
+        }
+        self->paster_->use(item, true, false, [] {});
+        self->panel_->hide();
+        self->toast_->show(tr("Copied as plain text"), ToastController::copySymbol, self->anchor());
+    });
+    viewModel_->setOnPasteStack([self](const QList<ClipItem>& items, bool plainText) {
+        if (self) {
+            self->pasteStack(items, plainText);
+        }
+    });
+}
+
+void AppDelegate::pasteStack(const QList<ClipItem>& items, bool plainText) {
+    const QPointer self(this);
+    const bool ok = paster_->pasteStack(items, plainText, [self] {
+        if (self) {
+            self->panel_->hide();
+        }
+    });
+    panel_->hide();
+    if (!ok) {
+        toast_->show(tr("Turn on auto-paste to paste the stack"), ToastController::warningSymbol,
+                     anchor());
+        return;
+    }
+    toast_->show(pasteStackText(int(items.size())), ToastController::stackSymbol, anchor());
+    viewModel_->clearStack();
+}
+
+QString AppDelegate::pasteStackText(int count) {
+    return count == 1 ? tr("Pasting %1 item").arg(count) : tr("Pasting %1 items").arg(count);
+}
+
+void AppDelegate::connectStatusItem() {
+    const QPointer self(this);
+    statusItem_->setOnLeftClick([self](const QRect& anchor) {
+        if (self) {
+            self->panel_->toggle(anchor);
+        }
+    });
+    statusItem_->setOnSettings([self] {
+        if (self) {
+            self->showSettings();
+        }
+    });
+    statusItem_->setOnTogglePause([self] {
+        if (!self) {
+            return false;
+        }
+        self->monitor_->setPaused(!self->monitor_->isPaused());
+        self->viewModel_->setPaused(self->monitor_->isPaused());
+        return self->monitor_->isPaused();
+    });
+    statusItem_->setOnClearHistory([self] {
+        if (self) {
+            self->confirmClearHistory();
+        }
+    });
+    statusItem_->setOnCheckForUpdates([self] {
+        if (self) {
+            self->checkForUpdates();
+        }
+    });
+    statusItem_->setOnQuit([] { QCoreApplication::quit(); });
+    statusItem_->show();
+}
+
+void AppDelegate::registerShortcut() {
+    GlobalShortcut& shortcut = *session_.globalShortcut;
+    const QKeySequence keys = settings_.shortcuts().shortcut(KeyboardShortcuts::openPanel());
+    if (!keys.isEmpty() && !shortcut.setShortcut(keys)) {
+        CaptureLog::debug([&] {
+            return QStringLiteral("shortcut ") + GlobalShortcut::displayText(keys) +
+                   QStringLiteral(" could not be grabbed");
+        });
+    }
+    connect(&shortcut, &GlobalShortcut::activated, this, &AppDelegate::togglePanel);
+}
+
+void AppDelegate::scheduleFirstView() {
+    const QPointer self(this);
+    if (options_.showPanelOnLaunch) {
+        scheduler_.schedule(std::chrono::milliseconds(firstViewDelayMsecs), [self] {
+            if (!self) {
+                return;
+            }
+            self->showPanel();
+            if (const std::optional<double> seconds = self->options_.hideAfterSeconds) {
+                self->scheduler_.schedule(std::chrono::milliseconds(qint64(*seconds * 1000)),
+                                          [self] {
+                                              if (self) {
+                                                  self->panel_->hide();
+                                              }
+                                          });
+            }
+        });
+    } else if (!settings_.boolValue(SettingsKey::hasSeenWelcome)) {
+        scheduler_.schedule(std::chrono::milliseconds(welcomeDelayMsecs), [self] {
+            if (self) {
+                self->showFirstLaunchNote();
+            }
+        });
+    }
+}
+
+// Stands in for the welcome panel: says once where the app lives and how to open it.
+void AppDelegate::showFirstLaunchNote() {
+    const QString keys = settings_.shortcuts().displayText(KeyboardShortcuts::openPanel());
+    const QString text =
+        StatusItemController::trayAvailable()
+            ? tr("Brimwell is in the system tray; %1 opens the history").arg(keys)
+            : tr("No system tray: %1 or running brimwell opens the history").arg(keys);
+    toast_->show(text, ToastController::checkmarkSymbol, anchor());
+    [[maybe_unused]] const Result<void> stored =
+        settings_.setValue(SettingsKey::hasSeenWelcome, true);
+}
+
+void AppDelegate::openUrls(const QStringList& urls) {
+    if (!settings_.boolValue(SettingsKey::allowURLCommands) && !debugRun_) {
+        CaptureLog::debug([] { return QStringLiteral("url ignored: allowURLCommands is off"); });
+        return;
+    }
+    for (const QString& text : urls) {
+        const QUrl url(text);
+        if (url.scheme().toLower() != u"brimwell") {
+            continue;
+        }
+        const QString command = url.host().toLower();
+        if (command == u"show") {
+            showPanel();
+        } else if (command == u"hide") {
+            panel_->hide();
+        } else if (command == u"settings") {
+            showSettings();
+        } else {
+            CaptureLog::debug([&] {
+                return QStringLiteral("url ") + text + QStringLiteral(": unknown command");
+            });
+        }
+    }
+}
+
+Result<void> AppDelegate::handle(const InstanceMessage& message) {
+    switch (message.kind) {
+        case InstanceMessage::Kind::toggle:
+            togglePanel();
+            return {};
+        case InstanceMessage::Kind::show:
+            showPanel();
+            return {};
+        case InstanceMessage::Kind::urls:
+            openUrls(message.urlList());
+            return {};
+        case InstanceMessage::Kind::restore:
+            break;
+    }
+    const std::optional<QList<ContentBlob>> blobs = ClipTransfer::decode(message.payload);
+    if (!blobs) {
+        return std::unexpected(Error(tr("the clip did not arrive whole")));
+    }
+    paster_->putOnPasteboard(*blobs);
+    return {};
+}
+
+void AppDelegate::togglePanel() {
+    panel_->isVisible() ? panel_->hide() : showPanel();
+}
+
+void AppDelegate::showPanel() {
+    panel_->show(anchor());
+}
+
+void AppDelegate::showSettings() {
+    panel_->hide();
+}
+
+void AppDelegate::confirmClearHistory() {
+    panel_->hide();
+    const AppDialogs::ClearChoice choice = dialogs_.confirmClearHistory();
+    if (choice == AppDialogs::ClearChoice::cancel) {
+        return;
+    }
+    // A failed clear leaves what is left; the panel reloads it either way.
+    [[maybe_unused]] const Result<void> cleared =
+        store_->clear(choice == AppDialogs::ClearChoice::clear);
+    SignalHub::postHistoryDidChange();
+}
+
+bool AppDelegate::togglePause() {
+    monitor_->setPaused(!monitor_->isPaused());
+    statusItem_->setPaused(monitor_->isPaused());
+    viewModel_->setPaused(monitor_->isPaused());
+    return monitor_->isPaused();
+}
+
+MenuActions AppDelegate::menuActions() {
+    const QPointer self(this);
+    return MenuActions{
+        .settings =
+            [self] {
+                if (self) {
+                    self->showSettings();
+                }
+            },
+        .togglePause = [self] { return self ? self->togglePause() : false; },
+        .clearHistory =
+            [self] {
+                if (self) {
+                    self->confirmClearHistory();
+                }
+            },
+        .checkForUpdates =
+            [self] {
+                if (self) {
+                    self->panel_->hide();
+                    self->checkForUpdates();
+                }
+            },
+        .quit = [] { QCoreApplication::quit(); },
+    };
+}
+
+void AppDelegate::checkForUpdates() {
+    if (updater_ != nullptr) {
+        updater_->checkNow();
+    }
+}
+
+QRect AppDelegate::anchor() const {
+    return statusItem_ != nullptr ? statusItem_->anchor() : QRect();
+}

@@ -1,0 +1,43 @@
+#include "app/shell/InstanceMessage.h"
+
+#include <QtEndian>
+
+namespace {
+
+constexpr QByteArrayView kMagic = "BWIN";
+
+}  // namespace
+
+QByteArray InstanceMessage::encode() const {
+    QByteArray bytes = kMagic.toByteArray();
+    bytes.append(char(kind));
+    char length[4];
+    qToBigEndian(quint32(payload.size()), length);
+    bytes.append(length, 4);
+    bytes.append(payload);
+    return bytes;
+}
+
+std::optional<std::pair<InstanceMessage::Kind, int64_t>> InstanceMessage::parseHeader(
+    const QByteArray& header) {
+    if (header.size() != headerBytes || !header.startsWith(kMagic)) {
+        return std::nullopt;
+    }
+    const auto kind = Kind(uint8_t(header[4]));
+    if (kind < Kind::toggle || kind > Kind::restore) {
+        return std::nullopt;
+    }
+    const int64_t length = qFromBigEndian<quint32>(header.constData() + 5);
+    if (length > maxPayloadBytes) {
+        return std::nullopt;
+    }
+    return std::pair{kind, length};
+}
+
+InstanceMessage InstanceMessage::urls(const QStringList& urls) {
+    return {Kind::urls, urls.join(u'\n').toUtf8()};
+}
+
+QStringList InstanceMessage::urlList() const {
+    return QString::fromUtf8(payload).split(u'\n', Qt::SkipEmptyParts);
+}

@@ -1,0 +1,139 @@
+#include "app/shell/StatusItemController.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QMenu>
+#include <QPainter>
+#include <QPalette>
+#include <QSystemTrayIcon>
+
+namespace {
+
+const QString kPaperclip = QStringLiteral(":/brimwell/shell/icons/paperclip.svg");
+
+// The paperclip's shape at `size` pixels, black on transparent; empty when it cannot be
+// drawn.
+QImage paperclipShape(int size) {
+    QImageReader reader(kPaperclip);
+    reader.setScaledSize({size, size});
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+StatusItemController::StatusItemController(QObject* parent) : QObject(parent) {
+    menu_ = new QMenu();
+    QAction* settings = menu_->addAction(tr("Settings…"));
+    settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    pauseAction_ = menu_->addAction(tr("Pause Recording"));
+    QAction* clear = menu_->addAction(tr("Clear History…"));
+    menu_->addSeparator();
+    updateAction_ = menu_->addAction(tr("Check for Updates…"));
+    QAction* quit = menu_->addAction(tr("Quit Brimwell"));
+    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    for (QAction* action : {settings, quit}) {
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+    }
+    connect(settings, &QAction::triggered, this, [this] {
+        if (onSettings_) {
+            onSettings_();
+        }
+    });
+    connect(pauseAction_, &QAction::triggered, this, &StatusItemController::togglePause);
+    connect(clear, &QAction::triggered, this, [this] {
+        if (onClearHistory_) {
+            onClearHistory_();
+        }
+    });
+    connect(updateAction_, &QAction::triggered, this, [this] {
+        if (onCheckForUpdates_) {
+            onCheckForUpdates_();
+        }
+    });
+    connect(quit, &QAction::triggered, this, [this] {
+        if (onQuit_) {
+            onQuit_();
+        }
+    });
+
+    tray_ = new QSystemTrayIcon(this);
+    tray_->setToolTip(tr("Brimwell"));
+    tray_->setContextMenu(menu_);
+    updateIcon();
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                // The second of two quick clicks comes as a double click; it toggles again.
+                const bool leftClick =
+                    reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
+                if (!leftClick || !onLeftClick_) {
+                    return;
+                }
+                // A StatusNotifierItem host reports no geometry; the click's position is then
+                // the best anchor there is.
+                const QRect geometry = anchor();
+                onLeftClick_(geometry.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : geometry);
+            });
+}
+
+StatusItemController::~StatusItemController() {
+    delete menu_;
+}
+
+void StatusItemController::show() {
+    tray_->show();
+}
+
+bool StatusItemController::trayAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QRect StatusItemController::anchor() const {
+    return tray_->isVisible() ? tray_->geometry() : QRect();
+}
+
+void StatusItemController::setPaused(bool paused) {
+    paused_ = paused;
+    pauseAction_->setText(paused ? tr("Resume Recording") : tr("Pause Recording"));
+    updateIcon();
+}
+
+void StatusItemController::setAvailableUpdate(const QString& version) {
+    updateAction_->setText(tr("Update to %1…").arg(version));
+}
+
+void StatusItemController::togglePause() {
+    if (onTogglePause_) {
+        setPaused(onTogglePause_());
+    }
+}
+
+QIcon StatusItemController::paperclipIcon(const QColor& color, double opacity) {
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QImage shape = paperclipShape(iconBox * scale);
+        if (shape.isNull()) {
+            continue;
+        }
+        QImage tinted(shape.size(), QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(Qt::transparent);
+        QPainter painter(&tinted);
+        painter.setOpacity(opacity);
+        painter.drawImage(0, 0, shape);
+        painter.setOpacity(1.0);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(tinted.rect(), color);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(tinted));
+    }
+    return icon;
+}
+
+void StatusItemController::updateIcon() {
+    const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+    tray_->setIcon(paperclipIcon(text, paused_ ? pausedOpacity : 1.0));
+}

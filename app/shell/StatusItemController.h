@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QIcon;
+class QMenu;
+class QSystemTrayIcon;
+
+// The app's tray icon: an upright paperclip in the tray's text colour, dimmed while
+// recording is paused. A left click (activation "Trigger") reports the icon's geometry to
+// `onLeftClick`; the context menu holds "Settings…" (Ctrl+,), the pause entry, "Clear
+// History…", the update entry and "Quit Brimwell" (Ctrl+Q). Works with a StatusNotifierItem
+// host and with an XEmbed tray. Main thread.
+class StatusItemController : public QObject {
+    Q_OBJECT
+
+public:
+    // Box and drawing size of the icon, in device-independent pixels.
+    static constexpr int iconBox = 19;
+    static constexpr double pausedOpacity = 0.4;
+
+    explicit StatusItemController(QObject* parent = nullptr);
+    ~StatusItemController() override;
+
+    // Absent callbacks make their command do nothing.
+    void setOnLeftClick(std::function<void(const QRect& anchor)> callback) {
+        onLeftClick_ = std::move(callback);
+    }
+    void setOnSettings(std::function<void()> callback) { onSettings_ = std::move(callback); }
+    // Returns the new paused state.
+    void setOnTogglePause(std::function<bool()> callback) { onTogglePause_ = std::move(callback); }
+    void setOnClearHistory(std::function<void()> callback) {
+        onClearHistory_ = std::move(callback);
+    }
+    void setOnCheckForUpdates(std::function<void()> callback) {
+        onCheckForUpdates_ = std::move(callback);
+    }
+    void setOnQuit(std::function<void()> callback) { onQuit_ = std::move(callback); }
+
+    // Puts the icon in the tray.
+    void show();
+    // Whether a tray host runs in this session.
+    static bool trayAvailable();
+
+    // The icon's geometry on screen where the tray host reports one; empty otherwise.
+    QRect anchor() const;
+
+    // Retitles the pause entry ("Resume Recording" while paused) and dims the icon.
+    void setPaused(bool paused);
+    // Retitles the update entry to "Update to " + version + "…".
+    void setAvailableUpdate(const QString& version);
+
+    // The pause entry's command: asks `onTogglePause` and shows its answer.
+    void togglePause();
+
+    QMenu* menu() const { return menu_; }
+    QAction* pauseAction() const { return pauseAction_; }
+    QAction* updateAction() const { return updateAction_; }
+    bool paused() const { return paused_; }
+
+    // The paperclip drawn in `color` in a box of `box` pixels, at `opacity`.
+    static QIcon paperclipIcon(const QColor& color, double opacity);
+
+private:
+    void updateIcon();
+
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QAction* pauseAction_ = nullptr;
+    QAction* updateAction_ = nullptr;
+    bool paused_ = false;
+    std::function<void(const QRect&)> onLeftClick_;
+    std::function<void()> onSettings_;
+    std::function<bool()> onTogglePause_;
+    std::function<void()> onClearHistory_;
+    std::function<void()> onCheckForUpdates_;
+    std::function<void()> onQuit_;
+};

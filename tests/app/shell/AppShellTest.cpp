@@ -1,0 +1,345 @@
+#include "app/shell/TrayDesktop.h"
+
+#include "core/HistoryStore.h"
+#include "core/PasteboardTypes.h"
+#include "support/WaitUntil.h"
+#include "support/Xclip.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <cstring>
+
+namespace {
+
+// Stores one text clip per title, the ones in `pinned` pinned; returns their ids.
+QList<int64_t> storeClips(const BrimwellHome& home, const QStringList& titles,
+                          const QStringList& pinned = {}) {
+    QDir().mkpath(home.historyFolder());
+    auto store = HistoryStore::open(home.historyFile());
+    EXPECT_TRUE(store.has_value());
+    QList<int64_t> ids;
+    for (const QString& title : titles) {
+        ClipItem item;
+        item.createdAt = item.lastUsedAt = QDateTime::currentDateTimeUtc();
+        item.title = title;
+        item.hash = QString::number(qHash(title), 16).rightJustified(64, u'0');
+        const Result<ClipItem> recorded =
+            (*store)->record(item, {{PasteboardTypes::plainText, title.toUtf8(), 0}});
+        EXPECT_TRUE(recorded.has_value() && recorded->id.has_value());
+        const int64_t id = recorded ? recorded->id.value_or(0) : 0;
+        ids.append(id);
+        if (pinned.contains(title)) {
+            EXPECT_TRUE((*store)->setPinned(id, true).has_value());
+        }
+    }
+    return ids;
+}
+
+QStringList storedTitles(const BrimwellHome& home) {
+    auto store = HistoryStore::open(home.historyFile());
+    EXPECT_TRUE(store.has_value());
+    QStringList titles;
+    for (const ClipItem& item : (*store)->allItems().value_or(QList<ClipItem>())) {
+        titles.append(item.title);
+    }
+    titles.sort();
+    return titles;
+}
+
+TEST(AppLaunchTest, ShowOpensThePanelAndHideAfterClosesIt) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startApp({"--show", "--hide-after", "1"}));
+    EXPECT_TRUE(waitUntil([&] { return desktop.panelVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !desktop.panelVisible(); }));
+    EXPECT_EQ(desktop.app().state(), QProcess::Running);
+}
+
+TEST(AppLaunchTest, WithPersistenceOffOnlyPinnedClipsOutliveTheStart) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    storeClips(desktop.home(), {"kept pinned", "dropped"}, {"kept pinned"});
+    ASSERT_EQ(desktop.runBrimwell({"--set", "persistHistory=false"}).exitStatus, 0);
+    ASSERT_TRUE(desktop.startApp());
+    EXPECT_TRUE(desktop.appTrace().contains("persistence off: cleared unpinned history at launch"));
+    EXPECT_EQ(storedTitles(desktop.home()), QStringList{"kept pinned"});
+}
+
+TEST(AppLaunchTest, AnUnopenableHistoryShowsTheAlertAndEndsWithStatusOne) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    // A folder where the database file should be cannot be opened as one.
+    ASSERT_TRUE(QDir().mkpath(desktop.home().historyFile()));
+    QProcess app;
+    app.setProcessEnvironment(desktop.environment());
+    app.start(BRIMWELL_EXECUTABLE, {});
+    QString alert;
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList found = desktop.search({"--onlyvisible", "--name", "^Brimwell$"});
+        alert = found.value(0);
+        return !alert.isEmpty();
+    }));
+    // The alert may still be settling when first found; Return is pressed until it ends.
+    ASSERT_TRUE(waitUntil([&] {
+        desktop.xdotool({"key", "--window", alert, "Return"});
+        return app.waitForFinished(200);
+    }));
+    EXPECT_EQ(app.exitCode(), 1);
+    EXPECT_TRUE(app.readAllStandardError().contains("could not open the clipboard history"));
+    EXPECT_TRUE(desktop.search({"--class", "brimwell", "--name", "^Brimwell history$"}).isEmpty());
+}
+
+TEST(AppInstanceTest, ALaterStartTogglesThePanelOfTheRunningApp) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startApp());
+    for (const bool visible : {true, false, true}) {
+        const BrimwellHome::Run later = desktop.runBrimwell({});
+        ASSERT_TRUE(later.finished);
+        EXPECT_EQ(later.exitStatus, 0) << later.standardError.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return desktop.panelVisible() == visible; })) << visible;
+    }
+    EXPECT_EQ(desktop.app().state(), QProcess::Running);
+}
+
+TEST(AppInstanceTest, UrlCommandsAreHandedOverAndObeyTheGate) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startApp());
+    ASSERT_EQ(desktop.runBrimwell({"brimwell://show"}).exitStatus, 0);
+    EXPECT_TRUE(desktop.waitForTrace("url ignored: allowURLCommands is off"));
+    EXPECT_FALSE(desktop.panelVisible());
+
+    ASSERT_EQ(desktop.runBrimwell({"--set", "allowURLCommands=true"}).exitStatus, 0);
+    struct Case {
+        QString url;
+        bool visibleAfter;
+    };
+    const Case cases[] = {
+        {"brimwell://SHOW", true},
+        {"BRIMWELL://hide", false},
+        {"brimwell://show/anything?x=1", true},
+        {"otherscheme://hide", true},
+        {"brimwell://Hide#part", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(desktop.runBrimwell({c.url}).exitStatus, 0) << c.url.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return desktop.panelVisible() == c.visibleAfter; }))
+            << c.url.toStdString();
+    }
+    ASSERT_EQ(desktop.runBrimwell({"brimwell://"}).exitStatus, 0);
+    EXPECT_TRUE(desktop.waitForTrace("url brimwell://: unknown command"));
+    EXPECT_FALSE(desktop.appTrace().contains("otherscheme"));
+}
+
+TEST(AppInstanceTest, ADebugRunObeysUrlsWithTheGateClosed) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    QProcessEnvironment environment = desktop.environment();
+    environment.insert("PASTEHOLD_DEBUG", "1");
+    ASSERT_TRUE(desktop.startApp({}, environment));
+    ASSERT_EQ(desktop.runBrimwell({"brimwell://show"}).exitStatus, 0);
+    EXPECT_TRUE(waitUntil([&] { return desktop.panelVisible(); }));
+}
+
+TEST(AppInstanceTest, AUrlStartsTheAppWhenNoneRunsAndAStaleSocketIsTakenOver) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_EQ(desktop.runBrimwell({"--set", "allowURLCommands=true"}).exitStatus, 0);
+    // A crashed app leaves its socket file behind with nobody listening.
+    const QString folder = desktop.home().runtimeDir() + "/brimwell";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray path = QFile::encodeName(folder + "/instance.socket");
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(stale);
+
+    ASSERT_TRUE(desktop.startApp({"brimwell://show"}));
+    EXPECT_TRUE(waitUntil([&] { return desktop.panelVisible(); }));
+    const BrimwellHome::Run later = desktop.runBrimwell({"brimwell://hide"});
+    EXPECT_EQ(later.exitStatus, 0) << later.standardError.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !desktop.panelVisible(); }));
+}
+
+TEST(AppInstanceTest, RestoreHandsTheClipToTheRunningApp) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    const QList<int64_t> ids = storeClips(desktop.home(), {"restored through the app"});
+    ASSERT_TRUE(desktop.startApp());
+    const BrimwellHome::Run restore = desktop.runBrimwell({"--restore", QString::number(ids[0])});
+    ASSERT_TRUE(restore.finished);
+    EXPECT_EQ(restore.exitStatus, 0) << restore.standardError.toStdString();
+    const Xclip::Paste paste = Xclip(desktop.server()).paste();
+    EXPECT_TRUE(paste.succeeded);
+    EXPECT_EQ(paste.bytes, "restored through the app");
+    // The app serves it; no detached server was needed, and the write is not a new copy.
+    desktop.app().waitForReadyRead(1000);
+    EXPECT_FALSE(desktop.appTrace().contains("stored id="));
+    EXPECT_EQ(storedTitles(desktop.home()), QStringList{"restored through the app"});
+}
+
+TEST(AppInstanceTest, TheGlobalShortcutOpensAndThenClosesThePanel) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startApp());
+    for (const bool visible : {true, false}) {
+        ASSERT_TRUE(desktop.xdotool({"key", "shift+super+v"}));
+        EXPECT_TRUE(waitUntil([&] { return desktop.panelVisible() == visible; })) << visible;
+    }
+}
+
+TEST(TrayIconTest, ThePauseEntryStopsAndResumesRecording) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startApp());
+    QRect icon;
+    ASSERT_TRUE(waitUntil([&] {
+        icon = desktop.trayIcon();
+        return !icon.isEmpty();
+    }));
+    const auto choosePauseEntry = [&] {
+        ASSERT_TRUE(waitUntil([&] { return !desktop.menuVisible(); }));
+        ASSERT_TRUE(desktop.xdotool({"mousemove", "--sync", QString::number(icon.center().x()),
+                                     QString::number(icon.center().y()), "click", "3"}));
+        ASSERT_TRUE(waitUntil([&] { return desktop.menuVisible(); }));
+        // Settings…, then the pause entry.
+        ASSERT_TRUE(desktop.xdotool({"key", "--delay", "100", "Down", "Down", "Return"}));
+    };
+    const Xclip xclip(desktop.server());
+
+    choosePauseEntry();
+    ASSERT_TRUE(xclip.copy({}, "copied while paused"));
+    EXPECT_TRUE(desktop.waitForTrace("recording paused"));
+    choosePauseEntry();
+    ASSERT_TRUE(xclip.copy({}, "copied after resuming"));
+    EXPECT_TRUE(desktop.waitForTrace("title=\"copied after resuming\""));
+    EXPECT_FALSE(desktop.appTrace().contains("title=\"copied while paused\""));
+}
+
+TEST(AppInstanceTest, TheNewestClipOutlivesTheProgramThatCopiedIt) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startApp());
+    // xclip in the foreground owns the clipboard until it is ended, which takes the
+    // clipboard with it.
+    QProcess xclip;
+    xclip.setProcessEnvironment(desktop.server().environment());
+    xclip.start("xclip", {"-selection", "clipboard", "-quiet"});
+    xclip.write("outlives its owner");
+    xclip.closeWriteChannel();
+    EXPECT_TRUE(desktop.waitForTrace("title=\"outlives its owner\""));
+    xclip.kill();
+    ASSERT_TRUE(xclip.waitForFinished(30'000));
+    const Xclip::Paste paste = Xclip(desktop.server()).paste();
+    EXPECT_TRUE(paste.succeeded);
+    EXPECT_EQ(paste.bytes, "outlives its owner");
+}
+
+TEST(TrayIconTest, LeftClickTogglesThePanelAndRightClickOpensTheMenu) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startApp());
+    QRect icon;
+    ASSERT_TRUE(waitUntil([&] {
+        icon = desktop.trayIcon();
+        return !icon.isEmpty();
+    }));
+    const QStringList at = {"mousemove", "--sync", QString::number(icon.center().x()),
+                            QString::number(icon.center().y())};
+    ASSERT_TRUE(desktop.xdotool(at));
+    for (const bool visible : {true, false}) {
+        ASSERT_TRUE(desktop.xdotool({"click", "1"}));
+        EXPECT_TRUE(waitUntil([&] { return desktop.panelVisible() == visible; })) << visible;
+    }
+    ASSERT_TRUE(desktop.xdotool({"click", "3"}));
+    EXPECT_TRUE(waitUntil([&] { return desktop.menuVisible(); }));
+    EXPECT_FALSE(desktop.panelVisible());
+    // The panel opens under the icon.
+    ASSERT_TRUE(desktop.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(desktop.xdotool({"click", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return desktop.panelVisible(); }));
+    const QRect panel =
+        desktop.geometry(desktop.search({"--onlyvisible", "--name", "^Brimwell history$"})[0]);
+    EXPECT_GT(panel.top(), icon.bottom());
+}
+
+}  // namespace
+
+namespace {
+
+// A window that reports every button press on its standard output.
+std::unique_ptr<QProcess> startClickRecorder(const TrayDesktop& desktop) {
+    auto xev = std::make_unique<QProcess>();
+    xev->setProcessEnvironment(desktop.server().environment());
+    xev->start("xev",
+               {"-geometry", "1280x900+0+30", "-name", "click-recorder", "-event", "button"});
+    return xev;
+}
+
+TEST(ToastTest, AClickOnTheToastReachesTheWindowUnderIt) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    const std::unique_ptr<QProcess> recorder = startClickRecorder(desktop);
+    ASSERT_TRUE(waitUntil([&] {
+        return !desktop.search({"--onlyvisible", "--name", "^click-recorder$"}).isEmpty();
+    }));
+    // The first start's note is a toast; it lives for about a second, so a click that lands
+    // after it went is not evidence and the start is tried again.
+    bool clickedOnToast = false;
+    for (int attempt = 0; attempt < 5 && !clickedOnToast; ++attempt) {
+        ASSERT_EQ(desktop.runBrimwell({"--set", "hasSeenWelcome=false"}).exitStatus, 0);
+        ASSERT_TRUE(desktop.startApp());
+        QString toast;
+        ASSERT_TRUE(waitUntil([&] {
+            toast = desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).value(0);
+            return !toast.isEmpty();
+        }));
+        const QPoint centre = desktop.geometry(toast).center();
+        recorder->readAllStandardOutput();
+        desktop.xdotool({"mousemove", "--sync", QString::number(centre.x()),
+                         QString::number(centre.y()), "click", "1"});
+        clickedOnToast = !desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).isEmpty();
+        desktop.app().kill();
+        desktop.app().waitForFinished();
+    }
+    ASSERT_TRUE(clickedOnToast);
+    EXPECT_TRUE(waitUntil([&] {
+        recorder->waitForReadyRead(10);
+        return recorder->peek(1 << 16).contains("ButtonPress event");
+    }));
+    recorder->kill();
+    recorder->waitForFinished();
+}
+
+}  // namespace
+
+namespace {
+
+// Lines without a command start the app; without a desktop it says so and ends.
+TEST(AppLaunchTest, LinesWithoutACommandStartTheApp) {
+    const QStringList lines[] = {{},
+                                 {"--frobnicate", "--show"},
+                                 {"--DUMP", "--set=historyLimit=3"},
+                                 {"--hide-after", "3", "--log-level", "debug"}};
+    for (const QStringList& line : lines) {
+        BrimwellHome home;
+        QProcessEnvironment environment = home.environment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        const BrimwellHome::Run run = home.run(line, environment);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_TRUE(run.standardError.startsWith("brimwell: no desktop to run on"))
+            << run.standardError.toStdString();
+        EXPECT_EQ(run.exitStatus, 1);
+    }
+}
+
+}  // namespace

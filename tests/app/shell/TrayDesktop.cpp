@@ -1,0 +1,139 @@
+#include "app/shell/TrayDesktop.h"
+
+#include "support/WaitUntil.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kToolTimeoutMs = 30'000;
+
+}  // namespace
+
+TrayDesktop::TrayDesktop() {
+    if (!server_.isRunning()) {
+        return;
+    }
+    windowManager_ = startHelper("evilwm", {});
+    tray_ = startHelper("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request",
+                                   "--height", "24"});
+    running_ = windowManager_ && tray_ && waitUntil([&] {
+                   return !search({"--classname", "panel"}).isEmpty();
+               });
+}
+
+TrayDesktop::~TrayDesktop() {
+    for (std::unique_ptr<QProcess>* process : {&app_, &tray_, &windowManager_}) {
+        if (*process && (*process)->state() != QProcess::NotRunning) {
+            (*process)->kill();
+            (*process)->waitForFinished(kToolTimeoutMs);
+        }
+    }
+}
+
+std::unique_ptr<QProcess> TrayDesktop::startHelper(const QString& program,
+                                                   const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(server_.environment());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(program, arguments);
+    return process->waitForStarted(kToolTimeoutMs) ? std::move(process) : nullptr;
+}
+
+QProcessEnvironment TrayDesktop::environment() const {
+    QProcessEnvironment environment = home_.environment();
+    environment.insert("DISPLAY", server_.display());
+    environment.insert("PASTEHOLD_LOG", "debug");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    return environment;
+}
+
+bool TrayDesktop::startApp(const QStringList& arguments) {
+    return startApp(arguments, environment());
+}
+
+bool TrayDesktop::startApp(const QStringList& arguments, const QProcessEnvironment& environment) {
+    app_ = std::make_unique<QProcess>();
+    app_->setProcessEnvironment(environment);
+    app_->start(BRIMWELL_EXECUTABLE, arguments);
+    return app_->waitForStarted(kToolTimeoutMs) && waitForTrace("started, polling every 0.5 s");
+}
+
+QByteArray TrayDesktop::appTrace() {
+    if (app_) {
+        trace_.append(app_->readAllStandardError());
+    }
+    return trace_;
+}
+
+bool TrayDesktop::waitForTrace(const QByteArray& text) {
+    return waitUntil([&] { return appTrace().contains(text); });
+}
+
+BrimwellHome::Run TrayDesktop::runBrimwell(const QStringList& arguments) const {
+    return home_.run(arguments, environment());
+}
+
+QStringList TrayDesktop::search(const QStringList& arguments) const {
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(server_.environment());
+    xdotool.start("xdotool", QStringList{"search"} + arguments);
+    if (!xdotool.waitForFinished(kToolTimeoutMs)) {
+        xdotool.kill();
+        xdotool.waitForFinished();
+        return {};
+    }
+    return QString::fromLatin1(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool TrayDesktop::panelVisible() const {
+    return !search({"--onlyvisible", "--name", "^Brimwell history$"}).isEmpty();
+}
+
+QRect TrayDesktop::geometry(const QString& window) const {
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(server_.environment());
+    xdotool.start("xdotool", {"getwindowgeometry", "--shell", window});
+    if (!xdotool.waitForFinished(kToolTimeoutMs)) {
+        return {};
+    }
+    int values[4] = {0, 0, 0, 0};
+    const char* names[4] = {"X", "Y", "WIDTH", "HEIGHT"};
+    for (const QByteArray& line : xdotool.readAllStandardOutput().split('\n')) {
+        for (int i = 0; i < 4; ++i) {
+            if (line.startsWith(QByteArray(names[i]) + '=')) {
+                values[i] = line.mid(qsizetype(qstrlen(names[i])) + 1).toInt();
+            }
+        }
+    }
+    return {values[0], values[1], values[2], values[3]};
+}
+
+bool TrayDesktop::menuVisible() const {
+    const QStringList named = search({"--onlyvisible", "--name", "^Brimwell"});
+    for (const QString& window : search({"--onlyvisible", "--class", "brimwell"})) {
+        if (!named.contains(window) && geometry(window).height() > 64) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QRect TrayDesktop::trayIcon() const {
+    for (const QString& window : search({"--onlyvisible", "--class", "brimwell"})) {
+        const QRect box = geometry(window);
+        if (box.width() > 0 && box.width() <= 64 && box.height() <= 64) {
+            return box;
+        }
+    }
+    return {};
+}
+
+bool TrayDesktop::xdotool(const QStringList& arguments) const {
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(server_.environment());
+    xdotool.start("xdotool", arguments);
+    return xdotool.waitForFinished(kToolTimeoutMs) &&
+           xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
