@@ -4,6 +4,7 @@
 #include "platform/xdg/DesktopFile.h"
 
 #include <sys/stat.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QSaveFile>
 #include <algorithm>
@@ -52,6 +53,14 @@ Result<QString> LoginItem::defaultFolder() {
         return config;
     }
     return QDir(*config).filePath(QStringLiteral("autostart"));
+}
+
+Result<LoginItem> LoginItem::forThisApp() {
+    const Result<QString> folder = defaultFolder();
+    if (!folder) {
+        return std::unexpected(folder.error());
+    }
+    return LoginItem(*folder, QCoreApplication::applicationFilePath());
 }
 
 bool LoginItem::isEnabled() const {

@@ -15,6 +15,10 @@ public:
     // $XDG_CONFIG_HOME/autostart (see XdgDirectories::configHome).
     static Result<QString> defaultFolder();
 
+    // The entry in the default folder that starts this running executable by its absolute
+    // path; fails when no configuration folder is known.
+    static Result<LoginItem> forThisApp();
+
     // The entry's path.
     const QString& path() const { return path_; }
 

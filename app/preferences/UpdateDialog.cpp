@@ -1,9 +1,13 @@
 #include "app/preferences/UpdateDialog.h"
 
+#include "app/preferences/UpdateController.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QWidget>
 
 namespace {
 
@@ -48,4 +52,10 @@ void UpdateDialog::show(const UpdateCheckResult& result, QWidget* parent) {
             return;
         }
     }
+}
+
+void UpdateDialog::checkAndShow(UpdateController& updates, QWidget* parent) {
+    updates.checkNow([owner = QPointer<QWidget>(parent)](const UpdateCheckResult& result) {
+        show(result, owner);
+    });
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -122,11 +123,17 @@ TEST_F(LoginItemTest, TheExecutableIsQuotedAsExecRequires) {
     }
 }
 
-TEST_F(LoginItemTest, TheDefaultFolderIsInTheConfigHome) {
+TEST_F(LoginItemTest, TheDefaultEntryIsInTheConfigHomeAndStartsThisExecutable) {
     EnvironmentGuard config("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
     const Result<QString> folder = LoginItem::defaultFolder();
     ASSERT_TRUE(folder);
     EXPECT_EQ(*folder, this->folder());
+
+    Result<LoginItem> mine = LoginItem::forThisApp();
+    ASSERT_TRUE(mine);
+    ASSERT_TRUE(mine->setEnabled(true));
+    EXPECT_EQ(DesktopFile::read(mine->path(), 65536).value("Desktop Entry/Exec"),
+              LoginItem::execValue(QCoreApplication::applicationFilePath()));
 }
 
 }  // namespace
