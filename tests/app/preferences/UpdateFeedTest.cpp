@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -62,6 +64,38 @@ TEST(UpdateFeedTest, VersionsAreNumericAndDotted) {
         EXPECT_FALSE(UpdateFeed::parseVersion(bad)) << bad.toStdString();
     }
     EXPECT_GT(*UpdateFeed::parseVersion("1.10"), *UpdateFeed::parseVersion("1.9.9"));
+}
+
+// Runs `program` with `arguments` and answers its standard output; empty when it fails.
+QByteArray output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << ": "
+                      << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+TEST(UpdateFeedTest, TheReleaseSigningScriptMakesFeedsThatVerify) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString key = folder.filePath("feed-key.pem");
+    const QString script = QStringLiteral(BRIMWELL_FIXTURES "/../../scripts/sign-update-feed");
+    output("openssl", {"genpkey", "-algorithm", "ed25519", "-out", key});
+    const QByteArray publicKey =
+        QByteArray::fromBase64(output(script, {"--public-key", key}).trimmed());
+    const QByteArray document = output(script, {key, "3.1.4", "https://example.org/b/3.1.4"});
+
+    const Result<UpdateFeed> feed = UpdateFeed::parse(document, publicKey);
+
+    ASSERT_TRUE(feed) << feed.error().message.toStdString();
+    EXPECT_EQ(feed->versionText, "3.1.4");
+    EXPECT_EQ(feed->downloadPage, QUrl("https://example.org/b/3.1.4"));
+    FeedSigner stranger;
+    EXPECT_FALSE(UpdateFeed::parse(document, stranger.publicKey()));
 }
 
 }  // namespace
