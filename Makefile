@@ -2,8 +2,10 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX ?= /usr/local
+DEB_BUILD ?= build-deb
 
-.PHONY: deps configure build run test bench format clean
+.PHONY: deps configure build run test bench install deb format clean
 
 deps:
 	@scripts/install-deps
@@ -24,6 +26,20 @@ test: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
+
+# The prefix is compiled in (the app finds its OCR module under it), so installing
+# elsewhere configures the build for that prefix first. DESTDIR stages the files.
+install: configure
+	@cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target brimwell brimwell_ocr
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# A .deb for /usr, from its own build folder.
+deb: deps
+	@cmake -S . -B $(DEB_BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+	@cmake --build $(DEB_BUILD) -j $(JOBS) --target brimwell brimwell_ocr
+	@cd $(DEB_BUILD) && cpack -G DEB
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

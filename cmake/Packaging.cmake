@@ -1,0 +1,29 @@
+# Installing Brimwell as a desktop app (`cmake --install`, `make install`) and packaging it
+# as a .deb (`cpack -G DEB`, `make deb`). The OCR module goes to a private library folder,
+# where the app looks for it; the package's prefix is the build's, so that folder is the same
+# on disk as in the executable.
+
+set(BRIMWELL_APP_ID com.quenmarsh.brimwell)
+
+install(TARGETS brimwell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS brimwell_ocr LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/brimwell)
+install(FILES data/${BRIMWELL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${BRIMWELL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/icons/brimwell.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+set(CPACK_PACKAGE_NAME brimwell)
+set(CPACK_PACKAGE_VENDOR Quenmarsh)
+set(CPACK_PACKAGE_CONTACT "Brimwell maintainers <brimwell@quenmarsh.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "clipboard history with a panel of cards")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Brimwell records everything you copy, with every format the copying app offered, and brings it back from a floating panel on a global shortcut.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so dpkg-shlibdeps cannot see them: the QML modules, the X11 platform
+# plugin, the SVG plugins for the icons and the English OCR model.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-layouts, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtqml-workerscript, qt6-qpa-plugins, qt6-image-formats-plugins, libqt6svg6, tesseract-ocr-eng")
+include(CPack)

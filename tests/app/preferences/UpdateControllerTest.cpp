@@ -1,0 +1,267 @@
+#include "app/common/CaptureLog.h"
+#include "app/preferences/FeedServer.h"
+#include "app/preferences/FeedSigner.h"
+#include "app/preferences/UpdateController.h"
+#include "app/settings/AppSettings.h"
+#include "support/StandardError.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Counts the requests it is asked to make, at the moment they are asked for, and knows
+// when every one of them has been finished and let go by its owner.
+class CountingNetwork : public QNetworkAccessManager {
+public:
+    int requests() const { return int(replies_.size()); }
+    bool allSettled() const {
+        return std::ranges::all_of(replies_, [](const auto& reply) { return reply.isNull(); });
+    }
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
+                                 QIODevice* data) override {
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, request, data);
+        replies_.emplace_back(reply);
+        return reply;
+    }
+
+private:
+    std::vector<QPointer<QNetworkReply>> replies_;
+};
+
+class UpdateControllerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        CaptureLog::setEnabled(true);
+    }
+    void TearDown() override { CaptureLog::setEnabled(false); }
+
+    UpdateController::Config config() const {
+        UpdateController::Config config;
+        config.builtInFeed = server_.url();
+        config.publicKey = signer_.publicKey();
+        config.stateFolder = folder_.filePath("state");
+        config.currentVersion = "1.0.0";
+        return config;
+    }
+
+    // Starts `controller` and runs the event loop until its first `checks` checks are done;
+    // answers the trace written meanwhile.
+    QString startAndSettle(UpdateController& controller, int checks = 1) {
+        return QString::fromUtf8(StandardError::captured([&] {
+            EXPECT_TRUE(controller.start());
+            EXPECT_TRUE(
+                waitUntil([&] { return network_.requests() >= checks && network_.allSettled(); }));
+        }));
+    }
+
+    QTemporaryDir folder_;
+    AppSettings settings_{folder_.filePath("settings")};
+    FeedSigner signer_;
+    FeedServer server_;
+    CountingNetwork network_;
+};
+
+TEST_F(UpdateControllerTest, BackgroundChecksReportANewerVersionOnce) {
+    server_.setBody(signer_.feedForVersion("1.2.0"));
+    UpdateController::Config daily = config();
+    daily.interval = 20ms;
+    UpdateController controller(settings_, network_, daily);
+    QStringList found;
+    controller.onUpdateFound = [&](const QString& version) { found << version; };
+    int changes = 0;
+    QObject::connect(&controller, &UpdateController::availableVersionChanged, [&] { ++changes; });
+
+    const QString trace = startAndSettle(controller, 3);
+
+    EXPECT_EQ(controller.availableVersion(), "1.2.0");
+    EXPECT_EQ(found, QStringList{"1.2.0"});
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(trace.contains("background update check: Brimwell 1.2.0 is available"))
+        << trace.toStdString();
+}
+
+TEST_F(UpdateControllerTest, AnOlderOrEqualVersionIsNoUpdate) {
+    for (const QString version : {"0.9.9", "1.0.0", "1.0", "0.10.0"}) {
+        SCOPED_TRACE(version.toStdString());
+        server_.setBody(signer_.feedForVersion(version));
+        UpdateController controller(settings_, network_, config());
+        int found = 0;
+        controller.onUpdateFound = [&](const QString&) { ++found; };
+
+        const QString trace = startAndSettle(controller, network_.requests() + 1);
+
+        EXPECT_EQ(controller.availableVersion(), "");
+        EXPECT_EQ(found, 0);
+        EXPECT_TRUE(trace.contains("background update check: 1.0.0 is the newest version"))
+            << trace.toStdString();
+    }
+}
+
+TEST_F(UpdateControllerTest, AFeedThatFailsItsChecksIsIgnoredWithATrace) {
+    FeedSigner stranger;
+    const QByteArray payload = FeedSigner::payloadForVersion("9.0.0");
+    QByteArray tampered = FeedSigner::payloadForVersion("9.0.0");
+    tampered.replace("9.0.0", "9.0.1");
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* traced;
+    } cases[] = {
+        {"signed by another key", stranger.feed(payload), "the signature does not verify"},
+        {"payload changed after signing", FeedSigner::envelope(tampered, signer_.sign(payload)),
+         "the signature does not verify"},
+        {"no signature", FeedSigner::envelope(payload, QByteArray()),
+         "the signature does not verify"},
+        {"not JSON", "<html>maintenance</html>", "not a JSON object"},
+        {"larger than the bound", QByteArray(UpdateFeed::kMaxBytes + 1, ' '),
+         "larger than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.setBody(c.body);
+        UpdateController controller(settings_, network_, config());
+        int found = 0;
+        controller.onUpdateFound = [&](const QString&) { ++found; };
+
+        const QString trace = startAndSettle(controller, network_.requests() + 1);
+
+        EXPECT_EQ(controller.availableVersion(), "");
+        EXPECT_EQ(found, 0);
+        EXPECT_TRUE(trace.contains("background update check failed: ")) << trace.toStdString();
+        EXPECT_TRUE(trace.contains(c.traced)) << trace.toStdString();
+    }
+}
+
+TEST_F(UpdateControllerTest, AnUnreachableOrSilentServerIsTraced) {
+    QUrl closed;
+    {
+        QTcpServer gone;
+        ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+        closed = QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(gone.serverPort()));
+    }
+    UpdateController::Config unreachable = config();
+    unreachable.builtInFeed = closed;
+    server_.setSilent(true);
+    UpdateController::Config silent = config();
+    silent.timeout = 300ms;
+
+    for (const auto& [name, chosen, traced] :
+         {std::tuple{"refused", unreachable, "cannot read the update feed at " + closed.toString()},
+          std::tuple{"silent", silent, QString("the update feed did not arrive within 0.3 s")}}) {
+        SCOPED_TRACE(name);
+        UpdateController controller(settings_, network_, chosen);
+
+        const QString trace = startAndSettle(controller, network_.requests() + 1);
+
+        EXPECT_EQ(controller.availableVersion(), "");
+        EXPECT_TRUE(trace.contains("background update check failed: " + traced))
+            << trace.toStdString();
+    }
+}
+
+TEST_F(UpdateControllerTest, AUserCheckReportsItsOutcomeWithoutOnUpdateFound) {
+    server_.setBody(signer_.feedForVersion("2.0.1"));
+    UpdateController::Config elsewhere = config();
+    elsewhere.builtInFeed = QUrl("http://127.0.0.1:1/unused.json");
+    ASSERT_TRUE(settings_.setValue("updateFeedURL", server_.url().toString()));
+    UpdateController controller(settings_, network_, elsewhere);
+    int found = 0;
+    controller.onUpdateFound = [&](const QString&) { ++found; };
+    std::optional<UpdateCheckResult> result;
+
+    controller.checkNow([&](const UpdateCheckResult& outcome) { result = outcome; });
+
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->kind, UpdateCheckResult::Kind::available);
+    EXPECT_EQ(result->version, "2.0.1");
+    EXPECT_EQ(result->downloadPage, QUrl("https://example.org/brimwell/2.0.1"));
+    EXPECT_EQ(controller.availableVersion(), "2.0.1");
+    EXPECT_EQ(found, 0);
+
+    server_.setBody(signer_.feedForVersion("1.0.0"));
+    result.reset();
+    controller.checkNow([&](const UpdateCheckResult& outcome) { result = outcome; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->kind, UpdateCheckResult::Kind::upToDate);
+    EXPECT_EQ(result->version, "1.0.0");
+    EXPECT_EQ(controller.availableVersion(), "");
+}
+
+TEST_F(UpdateControllerTest, WithAutomaticChecksOffStartDoesNotCheck) {
+    server_.setBody(signer_.feedForVersion("1.2.0"));
+    {
+        UpdateController first(settings_, network_, config());
+        EXPECT_TRUE(first.automaticChecks());
+        ASSERT_TRUE(first.setAutomaticChecks(false));
+    }
+    UpdateController controller(settings_, network_, config());
+    EXPECT_FALSE(controller.automaticChecks());
+
+    EXPECT_TRUE(controller.start());
+
+    EXPECT_EQ(network_.requests(), 0);
+    std::optional<UpdateCheckResult> result;
+    controller.checkNow([&](const UpdateCheckResult& outcome) { result = outcome; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->kind, UpdateCheckResult::Kind::available);
+    EXPECT_EQ(network_.requests(), 1);
+}
+
+TEST_F(UpdateControllerTest, WithoutAFeedOrKeyTheUpdaterDoesNotStart) {
+    const struct {
+        const char* name;
+        QUrl feed;
+        QByteArray key;
+        QString setting;
+        const char* reason;
+    } cases[] = {
+        {"nothing built in", QUrl(), QByteArray(), "", "no update signing key is built in"},
+        {"no feed", QUrl(), signer_.publicKey(), "", "no update feed address is set or built in"},
+        {"short key", server_.url(), QByteArray(16, 'k'), "",
+         "the update signing key is not a 32-byte Ed25519 key"},
+        {"feed setting not web", server_.url(), signer_.publicKey(), "file:///etc/passwd",
+         "the setting updateFeedURL is not an http or https address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settings_.setValue("updateFeedURL", c.setting));
+        UpdateController::Config chosen = config();
+        chosen.builtInFeed = c.feed;
+        chosen.publicKey = c.key;
+        UpdateController controller(settings_, network_, chosen);
+        Result<void> started;
+
+        const QString trace =
+            QString::fromUtf8(StandardError::captured([&] { started = controller.start(); }));
+
+        ASSERT_FALSE(started);
+        EXPECT_EQ(started.error().message, c.reason);
+        EXPECT_TRUE(trace.contains(QString("updater did not start: ") + c.reason))
+            << trace.toStdString();
+        EXPECT_FALSE(controller.isStarted());
+        EXPECT_EQ(network_.requests(), 0);
+    }
+}
+
+TEST_F(UpdateControllerTest, AnEmptyFeedSettingMeansTheBuiltInFeed) {
+    server_.setBody(signer_.feedForVersion("1.1.0"));
+    ASSERT_TRUE(settings_.setValue("updateFeedURL", ""));
+    UpdateController controller(settings_, network_, config());
+
+    startAndSettle(controller);
+
+    EXPECT_EQ(server_.requests(), 1);
+    EXPECT_EQ(controller.availableVersion(), "1.1.0");
+}
+
+}  // namespace
