@@ -164,7 +164,7 @@ TEST(ImageOCRTest, ClipsWithoutReadableTextGiveNothingAndTraceWhy) {
          QStringLiteral(R"(ocr: no image blob among ["public.png", "public.jpeg"])")},
         {"no blobs at all", {}, QStringLiteral("ocr: no image blob among []")},
         {"corrupt bytes",
-         {ContentBlob(types::png, QByteArray("\x89PNG\r\n\x1a\n but the rest is garbage", 34))},
+         {ContentBlob(types::png, QByteArray("\x89PNG\r\n\x1a\n but the rest is garbage", 33))},
          QStringLiteral("ocr: could not decode public.png (34 bytes)")},
         {"truncated jpeg",
          {ContentBlob(types::jpeg, TestImages::encoded(renderLines(threeLines), "jpeg").left(20))},
