@@ -7,8 +7,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QImageReader>
-#include <algorithm>
-#include <climits>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -44,7 +43,7 @@ struct IconFolder {
     }
 
     // How far `wanted` lies outside the folder's sizes, scaled; 0 when it fits the size.
-    int distance(int wanted) const {
+    qint64 distance(int wanted) const {
         const auto [low, high] = bounds();
         qint64 apart = 0;
         if (wanted < low * scale) {
@@ -52,7 +51,7 @@ struct IconFolder {
         } else if (wanted > high * scale) {
             apart = wanted - high * scale;
         }
-        return int(std::min<qint64>(apart, INT_MAX));
+        return apart;
     }
 
     // The smallest and largest size the folder serves, unscaled. The index may give any
@@ -252,10 +251,10 @@ QString IconTheme::findInTheme(const QString& themeName, const QString& name, in
 
 QString IconTheme::lookupInTheme(const Theme& theme, const QString& name, int size) const {
     QString closest;
-    int closestDistance = INT_MAX;
+    qint64 closestDistance = std::numeric_limits<qint64>::max();
     for (const IconFolder& folder : theme.folders) {
         const bool fits = folder.fits(size);
-        const int distance = folder.distance(size);
+        const qint64 distance = folder.distance(size);
         if (!fits && distance >= closestDistance) {
             continue;
         }
