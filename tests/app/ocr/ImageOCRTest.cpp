@@ -165,7 +165,7 @@ TEST(ImageOCRTest, ClipsWithoutReadableTextGiveNothingAndTraceWhy) {
         {"no blobs at all", {}, QStringLiteral("ocr: no image blob among []")},
         {"corrupt bytes",
          {ContentBlob(types::png, QByteArray("\x89PNG\r\n\x1a\n but the rest is garbage", 33))},
-         QStringLiteral("ocr: could not decode public.png (34 bytes)")},
+         QStringLiteral("ocr: could not decode public.png (33 bytes)")},
         {"truncated jpeg",
          {ContentBlob(types::jpeg, TestImages::encoded(renderLines(threeLines), "jpeg").left(20))},
          QStringLiteral("ocr: could not decode public.jpeg (20 bytes)")},
