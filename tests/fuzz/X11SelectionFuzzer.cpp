@@ -96,7 +96,8 @@ public:
             return std::nullopt;  // refused
         }
         const X11Property answer =
-            reply(input_, kind % 4 == 1 ? kIncr : XCB_ATOM_STRING, X11Transfer::unitsFor(room()));
+            reply(input_, kind % 4 == 1 ? kIncr : xcb_atom_t{XCB_ATOM_STRING},
+                  X11Transfer::unitsFor(room()));
         std::optional<QByteArray> bytes;
         switch (X11Transfer::classify(answer, kIncr, room())) {
             case X11Transfer::Answer::refused:
