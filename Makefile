@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 DEB_BUILD ?= build-deb
 
-.PHONY: deps configure build run test bench install deb format clean
+.PHONY: deps configure build run test sanitize fuzz bench install deb format clean
 
 deps:
 	@scripts/install-deps
@@ -23,6 +23,18 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE_BUILD ?= build-sanitize
+sanitize: deps
+	@scripts/run-sanitized-tests $(SANITIZE_BUILD) $(JOBS)
+
+# Every fuzz target of tests/fuzz for FUZZ_SECONDS each (FUZZ_TARGETS: only those).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS ?=
+fuzz: deps
+	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)

@@ -1,11 +1,9 @@
 #include "platform/x11/X11SelectionReader.h"
 
+#include "platform/x11/X11Transfer.h"
+
 #include <algorithm>
 #include <cstring>
-
-qsizetype X11SelectionReader::initialCapacity(uint32_t announced, qsizetype room) {
-    return std::min({qsizetype{announced}, room, maxReservedBytes});
-}
 
 Result<std::unique_ptr<X11SelectionReader>> X11SelectionReader::open(const QByteArray& display,
                                                                      const Limits& limits) {
@@ -54,18 +52,10 @@ bool X11SelectionReader::start() {
 
 QList<QByteArray> X11SelectionReader::targets() {
     const std::optional<X11Property> list = convert(targetsAtom_);
-    if (!list || list->format != 32) {
+    if (!list) {
         return {};
     }
-    QList<xcb_atom_t> atoms;
-    const auto* values = reinterpret_cast<const uint32_t*>(list->bytes.constData());
-    const qsizetype count = std::min(list->bytes.size() / 4, limits_.maxTargets);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (values[i] != XCB_ATOM_NONE) {
-            atoms.append(values[i]);
-        }
-    }
-    return connection_->atomNames(atoms);
+    return connection_->atomNames(X11Transfer::targetAtoms(*list, limits_.maxTargets));
 }
 
 std::optional<QByteArray> X11SelectionReader::fetch(const QByteArray& target) {
@@ -126,20 +116,21 @@ std::optional<X11Property> X11SelectionReader::convert(xcb_atom_t target) {
 }
 
 std::optional<X11Property> X11SelectionReader::takeProperty(xcb_atom_t property) {
-    // Ask for one unit more than the limit, so that an oversized value shows as bytes left.
-    const uint32_t units = static_cast<uint32_t>(room() / 4 + 1);
-    std::optional<X11Property> value = connection_->property(window_, property, units, true);
+    std::optional<X11Property> value =
+        connection_->property(window_, property, X11Transfer::unitsFor(room()), true);
     if (!value) {
         giveUp(Stop::broken);
         return std::nullopt;
     }
-    if (value->bytesAfter > 0 || (value->type != incr_ && value->bytes.size() > room())) {
-        xcb_delete_property(connection_->handle(), window_, property);
-        giveUp(Stop::overBudget);
-        return std::nullopt;
-    }
-    if (value->type == incr_) {
-        return takeIncremental(property, *value);
+    switch (X11Transfer::classify(*value, incr_, room())) {
+        case X11Transfer::Answer::refused:
+            xcb_delete_property(connection_->handle(), window_, property);
+            giveUp(Stop::overBudget);
+            return std::nullopt;
+        case X11Transfer::Answer::incremental:
+            return takeIncremental(property, *value);
+        case X11Transfer::Answer::value:
+            break;
     }
     return value;
 }
@@ -147,16 +138,14 @@ std::optional<X11Property> X11SelectionReader::takeProperty(xcb_atom_t property)
 std::optional<X11Property> X11SelectionReader::takeIncremental(xcb_atom_t property,
                                                                const X11Property& header) {
     X11Property value;
-    if (header.format == 32 && header.bytes.size() >= 4) {
+    if (const std::optional<uint32_t> announced = X11Transfer::announcedSize(header)) {
         // The announced size is a lower bound of what follows: past the room left, the
         // transfer is not worth starting. Only a little is set aside before bytes arrive.
-        uint32_t announced = 0;
-        std::memcpy(&announced, header.bytes.constData(), sizeof announced);
-        if (qsizetype{announced} > room()) {
+        if (qsizetype{*announced} > room()) {
             giveUp(Stop::overBudget);
             return std::nullopt;
         }
-        value.bytes.reserve(initialCapacity(announced, room()));
+        value.bytes.reserve(X11Transfer::initialCapacity(*announced, room()));
     }
     // Deleting the INCR property (done by takeProperty) asked the owner for the first chunk.
     auto deadline = answerDeadline();
@@ -174,24 +163,20 @@ std::optional<X11Property> X11SelectionReader::takeIncremental(xcb_atom_t proper
             notify->state != XCB_PROPERTY_NEW_VALUE) {
             continue;
         }
-        const qsizetype left = room() - value.bytes.size();
-        const std::optional<X11Property> chunk =
-            connection_->property(window_, property, static_cast<uint32_t>(left / 4 + 1), true);
+        const std::optional<X11Property> chunk = connection_->property(
+            window_, property, X11Transfer::unitsFor(room() - value.bytes.size()), true);
         if (!chunk) {
             giveUp(Stop::broken);
             return std::nullopt;
         }
-        const qsizetype length = chunk->bytes.size();
-        if (chunk->bytesAfter > 0 || length > left) {
-            // The owner is mid-transfer into our property; nothing more can be read cleanly.
-            giveUp(Stop::overBudget);
-            return std::nullopt;
-        }
-        value.type = chunk->type;
-        value.format = chunk->format;
-        value.bytes.append(chunk->bytes);
-        if (length == 0) {
-            return value;
+        switch (X11Transfer::append(value, *chunk, room())) {
+            case X11Transfer::Chunk::overBudget:
+                giveUp(Stop::overBudget);
+                return std::nullopt;
+            case X11Transfer::Chunk::done:
+                return value;
+            case X11Transfer::Chunk::more:
+                break;
         }
         deadline = answerDeadline();
     }

@@ -38,14 +38,6 @@ public:
         broken       // a transfer broke off (the server or the owner failed mid-way)
     };
 
-    // Most bytes set aside for an INCR transfer before its chunks arrive, whatever size its
-    // owner announces.
-    static constexpr qsizetype maxReservedBytes = qsizetype{1} << 20;
-
-    // The capacity set aside for an INCR transfer whose owner announced `announced` bytes
-    // when `room` bytes are left to the read.
-    static qsizetype initialCapacity(uint32_t announced, qsizetype room);
-
     // Connects to `display` (empty: $DISPLAY) and starts watching the selection's owner.
     // Fails when the display cannot be reached or lacks XFixes.
     static Result<std::unique_ptr<X11SelectionReader>> open(const QByteArray& display,

@@ -7,7 +7,8 @@
 #include <QHash>
 #include <QIcon>
 #include <QImageReader>
-#include <climits>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -37,35 +38,34 @@ struct IconFolder {
         if (scale != 1) {
             return false;
         }
-        switch (type) {
-            case SizeType::Fixed:
-                return size == wanted;
-            case SizeType::Scalable:
-                return minSize <= wanted && wanted <= maxSize;
-            case SizeType::Threshold:
-                return size - threshold <= wanted && wanted <= size + threshold;
-        }
-        return false;
+        const auto [low, high] = bounds();
+        return low <= wanted && wanted <= high;
     }
 
-    // How many pixels icons here are away from `wanted` pixels at scale 1.
-    int distance(int wanted) const {
-        int low = size;
-        int high = size;
-        if (type == SizeType::Scalable) {
-            low = minSize;
-            high = maxSize;
-        } else if (type == SizeType::Threshold) {
-            low = size - threshold;
-            high = size + threshold;
-        }
+    // How far `wanted` lies outside the folder's sizes, scaled; 0 when it fits the size.
+    qint64 distance(int wanted) const {
+        const auto [low, high] = bounds();
+        qint64 apart = 0;
         if (wanted < low * scale) {
-            return low * scale - wanted;
+            apart = low * scale - wanted;
+        } else if (wanted > high * scale) {
+            apart = wanted - high * scale;
         }
-        if (wanted > high * scale) {
-            return wanted - high * scale;
+        return apart;
+    }
+
+    // The smallest and largest size the folder serves, unscaled. The index may give any
+    // positive int, so bounds are 64-bit: no sum, nor product with `scale`, overflows.
+    std::pair<qint64, qint64> bounds() const {
+        switch (type) {
+            case SizeType::Fixed:
+                return {size, size};
+            case SizeType::Scalable:
+                return {minSize, maxSize};
+            case SizeType::Threshold:
+                return {qint64(size) - threshold, qint64(size) + threshold};
         }
-        return 0;
+        return {size, size};
     }
 };
 
@@ -251,10 +251,10 @@ QString IconTheme::findInTheme(const QString& themeName, const QString& name, in
 
 QString IconTheme::lookupInTheme(const Theme& theme, const QString& name, int size) const {
     QString closest;
-    int closestDistance = INT_MAX;
+    qint64 closestDistance = std::numeric_limits<qint64>::max();
     for (const IconFolder& folder : theme.folders) {
         const bool fits = folder.fits(size);
-        const int distance = folder.distance(size);
+        const qint64 distance = folder.distance(size);
         if (!fits && distance >= closestDistance) {
             continue;
         }

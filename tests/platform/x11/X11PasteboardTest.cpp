@@ -2,6 +2,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11EventThread.h"
 #include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11Transfer.h"
 #include "support/TestImages.h"
 #include "support/TestItems.h"
 #include "support/WaitUntil.h"
@@ -189,10 +190,10 @@ TEST_F(X11PasteboardTest, DataPastTheByteBudgetStopsTheReadWhetherSentWholeOrThr
 
 TEST(X11SelectionReaderTest, SetsAsideAtMostAMegabyteForAnAnnouncedTransfer) {
     const qsizetype mib = qsizetype{1} << 20;
-    EXPECT_EQ(X11SelectionReader::initialCapacity(0xffffffffu, 50 * mib), mib);
-    EXPECT_EQ(X11SelectionReader::initialCapacity(4096, 50 * mib), 4096);
-    EXPECT_EQ(X11SelectionReader::initialCapacity(8 * mib, 1000), 1000);
-    EXPECT_EQ(X11SelectionReader::initialCapacity(0, 50 * mib), 0);
+    EXPECT_EQ(X11Transfer::initialCapacity(0xffffffffu, 50 * mib), mib);
+    EXPECT_EQ(X11Transfer::initialCapacity(4096, 50 * mib), 4096);
+    EXPECT_EQ(X11Transfer::initialCapacity(8 * mib, 1000), 1000);
+    EXPECT_EQ(X11Transfer::initialCapacity(0, 50 * mib), 0);
 }
 
 TEST_F(X11PasteboardTest, XclipPastesWhatWeWriteUnderEveryTargetOfTheFamily) {

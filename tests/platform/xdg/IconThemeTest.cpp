@@ -111,6 +111,22 @@ TEST_F(IconThemeTest, IconsAreFoundByTheThemesSizesThenInheritedThemesThenHicolo
     EXPECT_EQ(child.iconPath("sized", 32), path("a/child/32/mime/sized.png"));
 }
 
+TEST_F(IconThemeTest, TheLargestSizesAnIndexCanGiveAreStillCompared) {
+    write("a/huge/index.theme",
+          "[Icon Theme]\nDirectories=max,scaled,small\n\n"
+          "[max]\nSize=2147483647\nThreshold=2147483647\n\n"
+          "[scaled]\nSize=2147483647\nScale=2147483647\nType=Fixed\n\n"
+          "[small]\nSize=16\nType=Fixed\n");
+    writeImage("a/huge/max/icon.png", 8);
+    writeImage("a/huge/scaled/icon.png", 8);
+    writeImage("a/huge/small/icon.png", 16);
+    writeImage("a/huge/scaled/only-scaled.png", 8);
+    const IconTheme huge = theme("huge");
+    // A threshold as wide as an int fits every size.
+    EXPECT_EQ(huge.iconPath("icon", 16), path("a/huge/max/icon.png"));
+    EXPECT_EQ(huge.iconPath("only-scaled", 16), path("a/huge/scaled/only-scaled.png"));
+}
+
 TEST_F(IconThemeTest, AMissingThemeLeavesHicolorAndTheUnthemedIcons) {
     installThemes();
     for (const QString& name : {QString("no-such-theme"), QString(), QString("../a/child")}) {
