@@ -1,5 +1,6 @@
 // How fast the X11 clipboard notices a copy and reads it, against a private Xvfb with
 // xclip as the other program.
+#include "BenchPasteboard.h"
 #include "core/CapturePolicy.h"
 #include "core/PasteboardTypes.h"
 #include "platform/x11/X11Connection.h"
@@ -10,13 +11,10 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <chrono>
-#include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using BenchPasteboard::Clock;
 
 // Xvfb on a display number it picks itself (-displayfd), for the whole run.
 class PrivateXServer {
@@ -71,17 +69,6 @@ void xclipCopy(const QByteArray& target, const QByteArray& bytes) {
     xclip.waitForFinished();
 }
 
-bool waitForCount(const X11Pasteboard& pasteboard, int64_t count) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (pasteboard.changeCount() < count) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 std::unique_ptr<X11Pasteboard> openPasteboard(benchmark::State& state) {
     Result<std::unique_ptr<X11Pasteboard>> pasteboard = X11Pasteboard::create(server->display());
     if (!pasteboard) {
@@ -93,20 +80,8 @@ std::unique_ptr<X11Pasteboard> openPasteboard(benchmark::State& state) {
 
 // From starting `xclip -i` (process start included) to the counter moving.
 void BM_XclipCopyToCounterMoving(benchmark::State& state) {
-    std::unique_ptr<X11Pasteboard> pasteboard = openPasteboard(state);
-    if (!pasteboard) {
-        return;
-    }
-    int n = 0;
-    for (auto _ : state) {
-        const int64_t before = pasteboard->changeCount();
-        const auto start = Clock::now();
-        xclipCopy("UTF8_STRING", QByteArray::number(++n));
-        if (!waitForCount(*pasteboard, before + 1)) {
-            state.SkipWithError("the copy was never counted");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (std::unique_ptr<X11Pasteboard> pasteboard = openPasteboard(state)) {
+        BenchPasteboard::copyToCounterMoving(state, *pasteboard, "UTF8_STRING", xclipCopy);
     }
 }
 BENCHMARK(BM_XclipCopyToCounterMoving)
@@ -129,7 +104,7 @@ void BM_OwnerChangeToCounterMoving(benchmark::State& state) {
         const auto start = Clock::now();
         xcb_set_selection_owner((*other)->handle(), window, clipboard, XCB_CURRENT_TIME);
         (*other)->flush();
-        if (!waitForCount(*pasteboard, before + 1)) {
+        if (!BenchPasteboard::waitForCount(*pasteboard, before + 1)) {
             state.SkipWithError("the owner change was never counted");
             return;
         }
@@ -138,40 +113,22 @@ void BM_OwnerChangeToCounterMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_OwnerChangeToCounterMoving)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void readBenchmark(benchmark::State& state, const QByteArray& target, const QByteArray& bytes) {
-    std::unique_ptr<X11Pasteboard> pasteboard = openPasteboard(state);
-    if (!pasteboard) {
-        return;
+void readBenchmark(benchmark::State& state, const QByteArray& target, const QByteArray& bytes,
+                   const QString& type) {
+    if (std::unique_ptr<X11Pasteboard> pasteboard = openPasteboard(state)) {
+        BenchPasteboard::reads(state, *pasteboard, target, type, bytes, xclipCopy);
     }
-    const int64_t before = pasteboard->changeCount();
-    xclipCopy(target, bytes);
-    if (!waitForCount(*pasteboard, before + 1)) {
-        state.SkipWithError("the copy was never counted");
-        return;
-    }
-    for (auto _ : state) {
-        Result<PasteboardContents> contents = pasteboard->read(CapturePolicy::defaultMaxBytes);
-        if (!contents || contents->items.isEmpty() ||
-            contents->items[0].data.begin()->size() != bytes.size()) {
-            state.SkipWithError("the read came back wrong");
-            return;
-        }
-        benchmark::DoNotOptimize(contents);
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
 // One read of a short text copy: connection, TARGETS, the text.
 void BM_ReadText(benchmark::State& state) {
-    readBenchmark(state, "UTF8_STRING", "a short copy");
+    readBenchmark(state, "UTF8_STRING", "a short copy", PasteboardTypes::plainText);
 }
 BENCHMARK(BM_ReadText)->Unit(benchmark::kMillisecond);
 
 // One read of a 20 MB image, which xclip sends through INCR.
 void BM_ReadTwentyMegabyteImage(benchmark::State& state) {
-    QByteArray image(20 << 20, Qt::Uninitialized);
-    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(image.data()), image.size() / 4);
-    readBenchmark(state, "image/png", image);
+    readBenchmark(state, "image/png", BenchPasteboard::noise(20 << 20, 7), PasteboardTypes::png);
 }
 BENCHMARK(BM_ReadTwentyMegabyteImage)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -183,13 +140,12 @@ void BM_ReadImageOverTheCap(benchmark::State& state) {
     if (!pasteboard) {
         return;
     }
-    QByteArray image(60 << 20, Qt::Uninitialized);
-    QRandomGenerator(9).fillRange(reinterpret_cast<quint32*>(image.data()), image.size() / 4);
+    const QByteArray image = BenchPasteboard::noise(60 << 20, 9);
     for (auto _ : state) {
         state.PauseTiming();
         const int64_t before = pasteboard->changeCount();
         xclipCopy("image/png", image);
-        if (!waitForCount(*pasteboard, before + 1)) {
+        if (!BenchPasteboard::waitForCount(*pasteboard, before + 1)) {
             state.SkipWithError("the copy was never counted");
             return;
         }
