@@ -11,8 +11,8 @@
 #include "app/shell/InstanceSocket.h"
 #include "app/shell/MessageBoxDialogs.h"
 #include "core/XdgDirectories.h"
+#include "platform/DesktopBackend.h"
 #include "platform/x11/X11Pasteboard.h"
-#include "platform/x11/X11Session.h"
 
 #include <unistd.h>
 #include <QApplication>
@@ -88,9 +88,15 @@ bool isDebugRun() {
     return qgetenv("PASTEHOLD_DEBUG") == "1";
 }
 
-// The one place that picks the desktop backend.
+// The one place that picks the desktop backend. A Wayland session whose compositor lacks
+// the clipboard data-control protocol runs on X11 through XWayland, and says so once.
 Result<DesktopSession> openDesktopSession() {
-    return X11Session::open();
+    QString notice;
+    Result<DesktopSession> session = DesktopBackend::openDesktopSession(&notice);
+    if (!notice.isEmpty()) {
+        writeAll(stderr, (QStringLiteral("brimwell: ") + notice + u'\n').toUtf8());
+    }
+    return session;
 }
 
 // Says why the app cannot run; the status to end with.
