@@ -237,8 +237,12 @@ TEST(AppInstanceTest, TheNewestClipOutlivesTheProgramThatCopiedIt) {
     EXPECT_TRUE(desktop.waitForTrace("title=\"outlives its owner\""));
     xclip.kill();
     ASSERT_TRUE(xclip.waitForFinished(30'000));
-    const Xclip::Paste paste = Xclip(desktop.server()).paste();
-    EXPECT_TRUE(paste.succeeded);
+    // The app takes the clipboard over once it has seen the owner go.
+    Xclip::Paste paste;
+    EXPECT_TRUE(waitUntil([&] {
+        paste = Xclip(desktop.server()).paste();
+        return paste.succeeded;
+    }));
     EXPECT_EQ(paste.bytes, "outlives its owner");
 }
 
