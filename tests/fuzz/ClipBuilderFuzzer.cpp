@@ -76,7 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ClipItem item = ClipBuilder::makeItem(blobs, std::nullopt, std::nullopt, now);
 
     checkLimited(item.title, "title");
-    checkLimited(item.subtitle, "subtitle");
+    // Of a subtitle only the list of file names is bounded (a size part may come before it;
+    // an extension or a type's description is shown whole).
+    if (item.fileCount >= 2) {
+        checkLimited(item.subtitle.section(QStringLiteral(" \u00b7 "), -1), "subtitle's file list");
+    }
     FUZZ_CHECK(item.kind == ClipBuilder::kind(blobs), "the entry's kind is not its blobs' kind");
     FUZZ_CHECK(item.text == ClipBuilder::plainText(blobs), "the entry's text is not its blobs'");
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
