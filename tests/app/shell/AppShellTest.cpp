@@ -50,6 +50,16 @@ QStringList storedTitles(const BrimwellHome& home) {
     return titles;
 }
 
+// The tray icon's place once the host shows it; empty when it never does.
+QRect shownTrayIcon(const TrayDesktop& desktop) {
+    QRect icon;
+    waitUntil([&] {
+        icon = desktop.trayIcon();
+        return !icon.isEmpty();
+    });
+    return icon;
+}
+
 TEST(AppLaunchTest, ShowOpensThePanelAndHideAfterClosesIt) {
     TrayDesktop desktop;
     ASSERT_TRUE(desktop.isRunning());
@@ -199,11 +209,8 @@ TEST(TrayIconTest, ThePauseEntryStopsAndResumesRecording) {
     TrayDesktop desktop;
     ASSERT_TRUE(desktop.isRunning());
     ASSERT_TRUE(desktop.startApp());
-    QRect icon;
-    ASSERT_TRUE(waitUntil([&] {
-        icon = desktop.trayIcon();
-        return !icon.isEmpty();
-    }));
+    const QRect icon = shownTrayIcon(desktop);
+    ASSERT_FALSE(icon.isEmpty()) << "the tray icon never showed";
     const auto choosePauseEntry = [&] {
         ASSERT_TRUE(waitUntil([&] { return !desktop.menuVisible(); }));
         ASSERT_TRUE(desktop.xdotool({"mousemove", "--sync", QString::number(icon.center().x()),
@@ -250,11 +257,8 @@ TEST(TrayIconTest, LeftClickTogglesThePanelAndRightClickOpensTheMenu) {
     TrayDesktop desktop;
     ASSERT_TRUE(desktop.isRunning());
     ASSERT_TRUE(desktop.startApp());
-    QRect icon;
-    ASSERT_TRUE(waitUntil([&] {
-        icon = desktop.trayIcon();
-        return !icon.isEmpty();
-    }));
+    const QRect icon = shownTrayIcon(desktop);
+    ASSERT_FALSE(icon.isEmpty()) << "the tray icon never showed";
     const QStringList at = {"mousemove", "--sync", QString::number(icon.center().x()),
                             QString::number(icon.center().y())};
     ASSERT_TRUE(desktop.xdotool(at));

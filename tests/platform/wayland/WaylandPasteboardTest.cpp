@@ -209,19 +209,37 @@ TEST_F(WaylandPasteboardTest, AReadOverItsByteBudgetStopsThereAndSaysSo) {
     EXPECT_FALSE(readOrFail().exceedsByteBudget);
 }
 
+// A wl-copy that is stopped once it owns the clipboard: it never answers a request. Ended
+// when the object goes.
+class SilentOwner {
+public:
+    SilentOwner(const SwayServer& sway, const QStringList& arguments,
+                const WaylandPasteboard& pasteboard) {
+        owner_.setProcessEnvironment(sway.environment());
+        const int64_t before = pasteboard.changeCount();
+        owner_.start("wl-copy", QStringList{"--foreground"} + arguments);
+        owning_ = owner_.waitForStarted() &&
+                  waitUntil([&] { return pasteboard.changeCount() > before; }) &&
+                  kill(pid_t(owner_.processId()), SIGSTOP) == 0;
+    }
+    ~SilentOwner() {
+        kill(pid_t(owner_.processId()), SIGKILL);
+        owner_.waitForFinished();
+    }
+    bool owning() const { return owning_; }
+
+private:
+    QProcess owner_;
+    bool owning_ = false;
+};
+
 TEST_F(WaylandPasteboardTest, AnOwnerThatNeverWritesCostsOneTimeoutAndTheNextCopyIsRead) {
     WaylandClipboardLimits limits;
     limits.answerTimeout = 2s;
     std::unique_ptr<WaylandPasteboard> pasteboard = open(limits);
     ASSERT_TRUE(pasteboard);
-    // A wl-copy that is stopped once it owns the clipboard never answers a request.
-    QProcess owner;
-    owner.setProcessEnvironment(sway_.environment());
-    const int64_t before = pasteboard->changeCount();
-    owner.start("wl-copy", {"--foreground", "stuck text"});
-    ASSERT_TRUE(owner.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return pasteboard->changeCount() > before; }));
-    ASSERT_EQ(kill(pid_t(owner.processId()), SIGSTOP), 0);
+    const SilentOwner owner(sway_, {"stuck text"}, *pasteboard);
+    ASSERT_TRUE(owner.owning());
 
     QElapsedTimer timer;
     timer.start();
@@ -234,8 +252,6 @@ TEST_F(WaylandPasteboardTest, AnOwnerThatNeverWritesCostsOneTimeoutAndTheNextCop
     wlCopy("fresh", {}, pasteboard.get());
     EXPECT_EQ(readOrFail(pasteboard.get()).items,
               QList<PasteboardItem>{item({{Types::plainText, "fresh"}})});
-    kill(pid_t(owner.processId()), SIGKILL);
-    owner.waitForFinished();
 }
 
 TEST_F(WaylandPasteboardTest, APasswordManagersHintMakesTheCopyConcealedWithNothingElseRead) {
@@ -279,17 +295,10 @@ TEST_F(WaylandPasteboardTest, AHintThatCannotBeReadIsTakenAsConcealed) {
     limits.answerTimeout = 300ms;
     std::unique_ptr<WaylandPasteboard> pasteboard = open(limits);
     ASSERT_TRUE(pasteboard);
-    QProcess owner;
-    owner.setProcessEnvironment(sway_.environment());
-    const int64_t before = pasteboard->changeCount();
-    owner.start("wl-copy", {"--foreground", "--type", "x-kde-passwordManagerHint", "secret"});
-    ASSERT_TRUE(owner.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return pasteboard->changeCount() > before; }));
-    ASSERT_EQ(kill(pid_t(owner.processId()), SIGSTOP), 0);
+    const SilentOwner owner(sway_, {"--type", "x-kde-passwordManagerHint", "secret"}, *pasteboard);
+    ASSERT_TRUE(owner.owning());
     const QList<PasteboardItem> concealed{PasteboardItem{{Types::concealed}, {}}};
     EXPECT_EQ(readOrFail(pasteboard.get()).items, concealed);
-    kill(pid_t(owner.processId()), SIGKILL);
-    owner.waitForFinished();
 }
 
 TEST(WaylandPasteboardLifetimeTest, ACompositorThatGoesAwayFailsReadsAndWritesWithoutHarm) {
