@@ -821,9 +821,10 @@ Result<QStringList> HistoryStore::contentTypes(int64_t id) {
     }
 }
 
-Result<HistoryStore::Listing> HistoryStore::listing() {
+Result<QList<HistoryStore::Listing::Unreadable>> HistoryStore::listEach(
+    const Listing::Visitor& visit) {
     std::lock_guard lock(mutex_);
-    return inReadTransaction(db_, [&]() -> Result<Listing> {
+    return inReadTransaction(db_, [&]() -> Result<QList<Listing::Unreadable>> {
         auto typed = SqliteStatement::prepare(db_, "SELECT item_id, type FROM contents");
         if (!typed) {
             return std::unexpected(typed.error());
@@ -841,22 +842,21 @@ Result<HistoryStore::Listing> HistoryStore::listing() {
         if (!statement) {
             return std::unexpected(statement.error());
         }
-        Listing listing;
+        QList<Listing::Unreadable> unreadable;
         auto itemsRead = forEachRow(*statement, [&]() -> Result<void> {
             auto item = readItem(*statement);
             if (!item) {
-                listing.unreadable.append(
-                    {statement->optionalInteger("id").value_or(0), item.error()});
+                unreadable.append({statement->optionalInteger("id").value_or(0), item.error()});
                 return {};
             }
             const int64_t id = *item->id;
-            listing.entries.append({std::move(*item), types.value(id)});
+            visit({std::move(*item), types.take(id)});
             return {};
         });
         if (!itemsRead) {
             return std::unexpected(itemsRead.error());
         }
-        return listing;
+        return unreadable;
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,8 +40,7 @@ public:
             int64_t id = 0;
             Error error;
         };
-        QList<Entry> entries;  // newest first, as `allItems`
-        QList<Unreadable> unreadable;
+        using Visitor = std::function<void(const Entry& entry)>;
     };
 
     // Opens or creates the database at `path` and migrates it. The file is private: a new
@@ -91,11 +91,12 @@ public:
     Result<std::optional<ClipItem>> item(int64_t id);
     Result<QList<ContentBlob>> contents(int64_t id);  // in stored order
     Result<QStringList> contentTypes(int64_t id);
-    // Every entry with its types in one read transaction, so that a writer on another
-    // connection cannot show half its change; the types of all entries come from one query.
-    // An entry whose row cannot be read is passed over and named in `unreadable`; any other
-    // failure fails the whole listing.
-    Result<Listing> listing();
+    // Hands every entry with its types to `visit`, newest first (as `allItems`), in one read
+    // transaction, so that a writer on another connection cannot show half its change; the
+    // types of all entries come from one query, and one entry is held at a time. An entry
+    // whose row cannot be read is passed over and returned; any other failure fails the
+    // whole listing (after `visit` may have seen some entries).
+    Result<QList<Listing::Unreadable>> listEach(const Listing::Visitor& visit);
     Result<int64_t> count();
 
     Result<void> setOCRText(int64_t id, const std::optional<QString>& text);

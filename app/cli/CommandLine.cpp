@@ -1,6 +1,7 @@
 #include "app/cli/CommandLine.h"
 
 #include "app/cli/ClipRestorer.h"
+#include "app/cli/JsonStreamWriter.h"
 #include "app/cli/JsonWriter.h"
 #include "app/settings/AppSettings.h"
 #include "core/Graphemes.h"
@@ -9,42 +10,90 @@
 #include <QIODevice>
 #include <QVariantList>
 #include <QVariantMap>
+#include <cstdio>
 
 namespace {
 
 // Where every description of the usage text starts, counting columns from 0.
 constexpr qsizetype kUsageDescriptionColumn = 25;
 
-QVariant nullable(const std::optional<int64_t>& value) {
-    return value ? QVariant(qint64(*value)) : QVariant::fromValue(nullptr);
-}
+// About what one entry of the dump takes, so that the listing's buffer is set aside once
+// instead of growing (and faulting in fresh pages) as it fills.
+constexpr qsizetype kDumpBytesPerEntry = 640;
 
+// What Qt::ISODateWithMs writes for a UTC time of the years 1 to 9999 (every stored time),
+// without Qt's general-purpose formatter, which dominated the dump of a long history.
 QString isoTime(const QDateTime& time) {
-    return time.toUTC().toString(Qt::ISODateWithMs);
+    const QDateTime utc = time.toUTC();
+    const QDate date = utc.date();
+    const QTime clock = utc.time();
+    if (!utc.isValid() || date.year() < 1 || date.year() > 9999) {
+        return utc.toString(Qt::ISODateWithMs);
+    }
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ",
+                                     date.year(), date.month(), date.day(), clock.hour(),
+                                     clock.minute(), clock.second(), clock.msec());
+    return QString::fromLatin1(text, length);
 }
 
-// Keys are literals, so that describing thousands of entries allocates no key.
-QVariantMap describe(const ClipItem& item, const QStringList& types) {
-    return {
-        {QStringLiteral("id"), qint64(item.id.value_or(-1))},
-        {QStringLiteral("created_at"), isoTime(item.createdAt)},
-        {QStringLiteral("last_used_at"), isoTime(item.lastUsedAt)},
-        {QStringLiteral("title"), item.title},
-        {QStringLiteral("subtitle"), item.subtitle},
-        {QStringLiteral("kind"), ClipKinds::rawValue(item.kind)},
-        {QStringLiteral("source_bundle_id"),
-         item.sourceBundleId ? QVariant(*item.sourceBundleId) : QVariant::fromValue(nullptr)},
-        {QStringLiteral("pinned"), item.pinned},
-        {QStringLiteral("pin_order"), nullable(item.pinOrder)},
-        {QStringLiteral("byte_size"), qint64(item.byteSize)},
-        {QStringLiteral("has_thumbnail"), item.thumbnail.has_value()},
-        {QStringLiteral("pixel_width"), nullable(item.pixelWidth)},
-        {QStringLiteral("pixel_height"), nullable(item.pixelHeight)},
-        {QStringLiteral("file_count"), qint64(item.fileCount)},
-        {QStringLiteral("ocr_chars"),
-         item.ocrText ? qint64(Graphemes::count(*item.ocrText)) : qint64(0)},
-        {QStringLiteral("types"), types},
-    };
+void writeNullable(JsonStreamWriter& json, const std::optional<int64_t>& value) {
+    if (value) {
+        json.integer(*value);
+    } else {
+        json.null();
+    }
+}
+
+bool writeOptionalString(JsonStreamWriter& json, const std::optional<QString>& text) {
+    if (text) {
+        return json.string(*text);
+    }
+    json.null();
+    return true;
+}
+
+// One entry of the dump, its members in key order. False when a text has no JSON form.
+bool writeEntry(JsonStreamWriter& json, const ClipItem& item, const QStringList& types) {
+    json.beginObject();
+    json.key(u"byte_size");
+    json.integer(item.byteSize);
+    json.key(u"created_at");
+    json.string(isoTime(item.createdAt));
+    json.key(u"file_count");
+    json.integer(item.fileCount);
+    json.key(u"has_thumbnail");
+    json.boolean(item.thumbnail.has_value());
+    json.key(u"id");
+    json.integer(item.id.value_or(-1));
+    json.key(u"kind");
+    json.string(ClipKinds::rawValue(item.kind));
+    json.key(u"last_used_at");
+    json.string(isoTime(item.lastUsedAt));
+    json.key(u"ocr_chars");
+    json.integer(item.ocrText ? Graphemes::count(*item.ocrText) : 0);
+    json.key(u"pin_order");
+    writeNullable(json, item.pinOrder);
+    json.key(u"pinned");
+    json.boolean(item.pinned);
+    json.key(u"pixel_height");
+    writeNullable(json, item.pixelHeight);
+    json.key(u"pixel_width");
+    writeNullable(json, item.pixelWidth);
+    json.key(u"source_bundle_id");
+    bool written = writeOptionalString(json, item.sourceBundleId);
+    json.key(u"subtitle");
+    written = json.string(item.subtitle) && written;
+    json.key(u"title");
+    written = json.string(item.title) && written;
+    json.key(u"types");
+    json.beginArray();
+    for (const QString& type : types) {
+        written = json.string(type) && written;
+    }
+    json.endArray();
+    json.endObject();
+    return written;
 }
 
 }  // namespace
@@ -117,28 +166,58 @@ int CommandLine::dump() {
     if (!store) {
         return 1;
     }
-    const Result<HistoryStore::Listing> listing = store->listing();
-    if (!listing) {
-        return fail(QStringLiteral("dump failed: ") + listing.error().message, 1);
+    // The entries are written as they are read; "count" precedes them in key order, so
+    // the top level is put together once they are all written.
+    QByteArray items;
+    items.reserve(store->count().value_or(0) * kDumpBytesPerEntry);
+    JsonStreamWriter itemsWriter(items, 1);
+    itemsWriter.beginArray();
+    int64_t listed = 0;
+    bool encodable = true;
+    const Result<QList<HistoryStore::Listing::Unreadable>> unreadable =
+        store->listEach([&](const HistoryStore::Listing::Entry& entry) {
+            encodable = writeEntry(itemsWriter, entry.item, entry.types) && encodable;
+            ++listed;
+        });
+    if (!unreadable) {
+        return fail(QStringLiteral("dump failed: ") + unreadable.error().message, 1);
     }
-    for (const HistoryStore::Listing::Unreadable& skipped : listing->unreadable) {
+    if (!encodable) {
+        return fail(QStringLiteral("cannot encode JSON"), 1);
+    }
+    itemsWriter.endArray();
+    for (const HistoryStore::Listing::Unreadable& skipped : *unreadable) {
         err_.write(QStringLiteral("skipped unreadable item %1: %2\n")
                        .arg(skipped.id)
                        .arg(skipped.error.message)
                        .toUtf8());
     }
-    QVariantList described;
-    described.reserve(listing->entries.size());
-    for (const HistoryStore::Listing::Entry& entry : listing->entries) {
-        described.append(describe(entry.item, entry.types));
-    }
     const RetentionPolicy retention = settings_.retentionPolicy();
-    return printJson(QVariantMap{
-        {"count", qint64(described.size())},
-        {"retention", QVariantMap{{"maxCount", qint64(retention.maxCount)},
-                                  {"maxAgeDays", nullable(retention.maxAgeDays)}}},
-        {"items", described},
-    });
+    // Written out piece by piece: the long listing goes to the output as it is, uncopied.
+    QByteArray json;
+    const auto drain = [&] {
+        out_.write(json);
+        json.clear();
+    };
+    JsonStreamWriter writer(json);
+    writer.beginObject();
+    writer.key(u"count");
+    writer.integer(listed);
+    writer.key(u"items");
+    drain();
+    writer.written(items);
+    drain();
+    writer.key(u"retention");
+    writer.beginObject();
+    writer.key(u"maxAgeDays");
+    writeNullable(writer, retention.maxAgeDays);
+    writer.key(u"maxCount");
+    writer.integer(retention.maxCount);
+    writer.endObject();
+    writer.endObject();
+    json.append('\n');
+    drain();
+    return 0;
 }
 
 int CommandLine::restore(int64_t id) {

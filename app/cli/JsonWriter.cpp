@@ -1,12 +1,10 @@
 #include "app/cli/JsonWriter.h"
 
-#include "core/JsonString.h"
+#include "app/cli/JsonStreamWriter.h"
 
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <charconv>
-#include <cmath>
 
 namespace {
 
@@ -19,7 +17,7 @@ public:
             return std::unexpected(
                 Error(QStringLiteral("the top level is not an array or object")));
         }
-        if (!writeValue(value, 0)) {
+        if (!writeValue(value)) {
             return std::unexpected(Error(error_));
         }
         return out_;
@@ -31,39 +29,38 @@ private:
         return false;
     }
 
-    void indent(int depth) { out_.append(2 * qsizetype(depth), ' '); }
-
-    bool writeValue(const QVariant& value, int depth) {
+    bool writeValue(const QVariant& value) {
         switch (value.typeId()) {
             case QMetaType::Nullptr:
-                out_.append("null");
+                json_.null();
                 return true;
             case QMetaType::Bool:
-                out_.append(value.toBool() ? "true" : "false");
+                json_.boolean(value.toBool());
                 return true;
             case QMetaType::Int:
             case QMetaType::Short:
             case QMetaType::Long:
             case QMetaType::LongLong:
-                appendInteger(value.toLongLong());
+                json_.integer(value.toLongLong());
                 return true;
             case QMetaType::UInt:
             case QMetaType::UShort:
             case QMetaType::ULong:
             case QMetaType::ULongLong:
-                appendInteger(value.toULongLong());
+                json_.unsignedInteger(value.toULongLong());
                 return true;
             case QMetaType::Float:
             case QMetaType::Double:
-                return writeDouble(value.toDouble());
+                return json_.number(value.toDouble()) ||
+                       fail(QStringLiteral("a number is not finite"));
             case QMetaType::QString:
                 return writeString(value.toString());
             case QMetaType::QStringList:
-                return writeList(value.toStringList(), depth);
+                return writeList(value.toStringList());
             case QMetaType::QVariantList:
-                return writeList(value.toList(), depth);
+                return writeList(value.toList());
             case QMetaType::QVariantMap:
-                return writeMap(value.toMap(), depth);
+                return writeMap(value.toMap());
             default:
                 return fail(
                     QStringLiteral("a value of type %1 has no JSON form")
@@ -71,88 +68,53 @@ private:
         }
     }
 
-    template <typename Integer>
-    void appendInteger(Integer number) {
-        char buffer[24];  // the 20 digits of 2^64 and a sign fit
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
-        out_.append(buffer, end - buffer);
-    }
-
-    bool writeDouble(double number) {
-        if (!std::isfinite(number)) {
-            return fail(QStringLiteral("a number is not finite"));
-        }
-        char buffer[32];
-        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
-        if (ec != std::errc()) {
-            return fail(QStringLiteral("a number cannot be written"));
-        }
-        out_.append(buffer, end - buffer);
-        return true;
-    }
-
     bool writeString(QStringView text) {
-        if (!text.isValidUtf16()) {
-            return fail(QStringLiteral("a string holds a lone surrogate"));
-        }
-        JsonString::append(out_, text, JsonString::Solidus::escaped);
-        return true;
+        return json_.string(text) || fail(QStringLiteral("a string holds a lone surrogate"));
+    }
+
+    bool enter() {
+        return json_.depth() < JsonWriter::kMaxDepth ||
+               fail(QStringLiteral("the value is nested too deeply"));
     }
 
     template <typename List>
-    bool writeList(const List& list, int depth) {
-        if (depth >= JsonWriter::kMaxDepth) {
-            return fail(QStringLiteral("the value is nested too deeply"));
+    bool writeList(const List& list) {
+        if (!enter()) {
+            return false;
         }
-        out_.append("[\n");
-        bool first = true;
+        json_.beginArray();
         for (const auto& element : list) {
-            if (!first) {
-                out_.append(",\n");
-            }
-            first = false;
-            indent(depth + 1);
-            if (!writeElement(element, depth + 1)) {
+            if (!writeElement(element)) {
                 return false;
             }
         }
-        out_.append('\n');
-        indent(depth);
-        out_.append(']');
+        json_.endArray();
         return true;
     }
 
-    bool writeElement(const QVariant& element, int depth) { return writeValue(element, depth); }
-    bool writeElement(const QString& element, int) { return writeString(element); }
+    bool writeElement(const QVariant& element) { return writeValue(element); }
+    bool writeElement(const QString& element) { return writeString(element); }
 
     // QVariantMap iterates its keys in QString order, which is UTF-16 code-unit order.
-    bool writeMap(const QVariantMap& map, int depth) {
-        if (depth >= JsonWriter::kMaxDepth) {
-            return fail(QStringLiteral("the value is nested too deeply"));
+    bool writeMap(const QVariantMap& map) {
+        if (!enter()) {
+            return false;
         }
-        out_.append("{\n");
-        bool first = true;
+        json_.beginObject();
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            if (!first) {
-                out_.append(",\n");
+            if (!json_.key(it.key())) {
+                return fail(QStringLiteral("a string holds a lone surrogate"));
             }
-            first = false;
-            indent(depth + 1);
-            if (!writeString(it.key())) {
-                return false;
-            }
-            out_.append(" : ");
-            if (!writeValue(it.value(), depth + 1)) {
+            if (!writeValue(it.value())) {
                 return false;
             }
         }
-        out_.append('\n');
-        indent(depth);
-        out_.append('}');
+        json_.endObject();
         return true;
     }
 
     QByteArray out_;
+    JsonStreamWriter json_{out_};
     QString error_;
 };
 

@@ -372,23 +372,24 @@ TEST_F(HistoryStoreFileTest, ListingPassesOverUnreadableRowsAndKeepsTheRest) {
                                       .arg(*damaged.id))),
               SQLITE_OK);
 
-    const auto listing = store->listing();
-    ASSERT_TRUE(listing) << message(listing.error());
+    QList<HistoryStore::Listing::Entry> entries;
+    const auto unreadable =
+        store->listEach([&](const HistoryStore::Listing::Entry& entry) { entries.append(entry); });
+    ASSERT_TRUE(unreadable) << message(unreadable.error());
     // A listing carries no text.
     ClipItem listedRichest = *stored;
     listedRichest.text.reset();
     ClipItem listedOldest = oldest;
     listedOldest.text.reset();
-    ASSERT_EQ(listing->entries.size(), 2);
-    EXPECT_EQ(listing->entries[0].item, listedRichest);
-    EXPECT_EQ(
-        listing->entries[0].types,
-        (QStringList{PasteboardTypes::plainText, PasteboardTypes::html, PasteboardTypes::png}));
-    EXPECT_EQ(listing->entries[1].item, listedOldest);
-    EXPECT_EQ(listing->entries[1].types, QStringList{PasteboardTypes::plainText});
-    ASSERT_EQ(listing->unreadable.size(), 1);
-    EXPECT_EQ(listing->unreadable[0].id, *damaged.id);
-    EXPECT_EQ(listing->unreadable[0].error.message,
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].item, listedRichest);
+    EXPECT_EQ(entries[0].types, (QStringList{PasteboardTypes::plainText, PasteboardTypes::html,
+                                             PasteboardTypes::png}));
+    EXPECT_EQ(entries[1].item, listedOldest);
+    EXPECT_EQ(entries[1].types, QStringList{PasteboardTypes::plainText});
+    ASSERT_EQ(unreadable->size(), 1);
+    EXPECT_EQ((*unreadable)[0].id, *damaged.id);
+    EXPECT_EQ((*unreadable)[0].error.message,
               QStringLiteral("column created_at holds no timestamp: \"yesterday\""));
 }
 
