@@ -35,11 +35,11 @@ TEST_F(SyncControllerPass, WritesThisComputersTextClipsOnlyWhenAsked) {
     ASSERT_TRUE(computer.store().record(image, imageBlobs));
     const QString ownFile = computer.ownFileIn(folder);
 
-    EXPECT_EQ(pass(false), (SyncController::PassResult{false, 0, false}));
+    EXPECT_EQ(pass(false), (SyncController::PassResult{false, 0, false, {}}));
     EXPECT_TRUE(QFileInfo(folder).isDir()) << "the folder is created with its parents";
     EXPECT_FALSE(QFileInfo::exists(ownFile));
 
-    EXPECT_EQ(pass(true), (SyncController::PassResult{false, 0, false}));
+    EXPECT_EQ(pass(true), (SyncController::PassResult{false, 0, false, {}}));
     const auto written = Sync::decode(readFile(ownFile));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->device, deviceId);
@@ -102,7 +102,7 @@ TEST_F(SyncControllerPass, MergesNewClipsAndPinsByHash) {
 
     SyncController::PassResult result;
     const QString trace = traced([&] { result = pass(); });
-    EXPECT_EQ(result, (SyncController::PassResult{true, 2, false}));
+    EXPECT_EQ(result, (SyncController::PassResult{true, 2, false, {}}));
     EXPECT_TRUE(trace.endsWith("] sync: merged changes from 2 peer file(s)\n"))
         << trace.toStdString();
     const std::optional<ClipItem> pinned = findByHash(computer.store(), known.hash);
@@ -115,7 +115,7 @@ TEST_F(SyncControllerPass, MergesNewClipsAndPinsByHash) {
 
     QString secondTrace;
     secondTrace = traced([&] { result = pass(); });
-    EXPECT_EQ(result, (SyncController::PassResult{false, 2, false}));
+    EXPECT_EQ(result, (SyncController::PassResult{false, 2, false, {}}));
     EXPECT_FALSE(secondTrace.contains("merged")) << secondTrace.toStdString();
     EXPECT_EQ(computer.store().count().value(), 2);
 }
@@ -125,7 +125,7 @@ TEST_F(SyncControllerPass, NewerVersionsAreCountedButNotMerged) {
     QByteArray newer = peerFile({textCopy("from a newer version", at(1))});
     newer.replace("\"version\":1", "\"version\":2");
     writeFile(path("brimwell-NEWER.json"), newer);
-    EXPECT_EQ(pass(), (SyncController::PassResult{false, 1, false}));
+    EXPECT_EQ(pass(), (SyncController::PassResult{false, 1, false, {}}));
     EXPECT_EQ(computer.store().count().value(), 0);
 }
 
@@ -152,7 +152,7 @@ TEST_F(SyncControllerPass, HostileFilesAreSkippedAndTheOthersMerged) {
 
     SyncController::PassResult result;
     const QString trace = traced([&] { result = pass(); });
-    EXPECT_EQ(result, (SyncController::PassResult{true, int(std::size(hostile)) + 2, false}));
+    EXPECT_EQ(result, (SyncController::PassResult{true, int(std::size(hostile)) + 2, false, {}}));
     EXPECT_EQ(computer.store().count().value(), 1);
     EXPECT_TRUE(trace.contains(QString("] sync: skipped brimwell-HUGE.json: %1 bytes is over the "
                                        "limit of %2 bytes\n")
@@ -294,7 +294,7 @@ TEST_F(SyncControllerPass, UnchangedPeerFilesAreNotReadAgain) {
     writeFile(peer, otherFile);
     timespec times[2] = {status.st_atim, status.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, qPrintable(peer), times, 0), 0);
-    EXPECT_EQ(pass(), (SyncController::PassResult{false, 1, false}));
+    EXPECT_EQ(pass(), (SyncController::PassResult{false, 1, false, {}}));
     EXPECT_FALSE(findByHash(computer.store(), other.item.hash));
 
     // Its time moved: read again.
