@@ -78,8 +78,13 @@ PortalDesktopAppearance::PortalDesktopAppearance(const QDBusConnection& bus,
     if (!bus_.isConnected()) {
         return;
     }
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // Qt D-Bus finds the slot's parameter types by name, which needs them registered.
+    qRegisterMetaType<QDBusVariant>();
+    if (!bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                      SLOT(onSettingChanged(QString, QString, QDBusVariant)))) {
+        qWarning("Brimwell: cannot follow the desktop portal's appearance settings: %s",
+                 qPrintable(bus_.lastError().message()));
+    }
     pendingReads_ = 2;
     read(kColorScheme, QStringLiteral("ReadOne"));
     read(kAccentColor, QStringLiteral("ReadOne"));

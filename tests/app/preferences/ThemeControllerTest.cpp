@@ -2,8 +2,13 @@
 #include "app/settings/AppSettings.h"
 #include "app/settings/SettingsKey.h"
 #include "platform/fake/FakeDesktopAppearance.h"
+#include "platform/xdg/PortalDesktopAppearance.h"
+#include "support/FakeSettingsPortal.h"
+#include "support/PrivateSessionBus.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+#include <QDBusArgument>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +17,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using Scheme = DesktopAppearance::ColorScheme;
 
 // Counts the emissions of one signal.
@@ -30,6 +36,14 @@ private:
 
 bool isDarkPalette(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QVariant rgbAccent(double red, double green, double blue) {
+    QDBusArgument argument;
+    argument.beginStructure();
+    argument << red << green << blue;
+    argument.endStructure();
+    return QVariant::fromValue(argument);
 }
 
 class ThemeControllerTest : public testing::Test {
@@ -287,6 +301,47 @@ TEST_F(ThemeControllerTest, AFixedChoiceIgnoresTheDesktop) {
     EXPECT_FALSE(controller().isDark());
     EXPECT_FALSE(isDarkPalette(QGuiApplication::palette()));
     EXPECT_EQ(controller().accentColor(), AccentThemes::fixedColor(AccentTheme::red, false));
+}
+
+// The controller following a fake portal on a session bus of the test's own.
+class ThemeControllerPortalTest : public ThemeControllerTest {
+protected:
+    void SetUp() override {
+        ThemeControllerTest::SetUp();
+        ASSERT_TRUE(bus_.start());
+        portalBus_ = bus_.connect();
+        appBus_ = bus_.connect();
+        ASSERT_TRUE(portalBus_.isConnected());
+        ASSERT_TRUE(appBus_.isConnected());
+    }
+
+    PrivateSessionBus bus_;
+    QDBusConnection portalBus_{QString()};
+    QDBusConnection appBus_{QString()};
+    FakeSettingsPortal portal_;
+};
+
+TEST_F(ThemeControllerPortalTest, TheWholeAppFollowsTheDesktopAsItSwitches) {
+    ASSERT_TRUE(portal_.serve(portalBus_));
+    portal_.values["color-scheme"] = QVariant::fromValue(1u);
+    portal_.values["accent-color"] = rgbAccent(0.8, 0.2, 0.4);
+    PortalDesktopAppearance desktop(appBus_, 30s);
+    ThemeController controller(settings_, desktop);
+
+    // Launch does not wait for the portal: the platform's own palette holds until it answers.
+    controller.apply();
+    EXPECT_FALSE(controller.isDark());
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_SetPalette));
+
+    ASSERT_TRUE(waitUntil([&] { return desktop.hasSettled(); }));
+    EXPECT_TRUE(controller.isDark());
+    EXPECT_TRUE(isDarkPalette(QGuiApplication::palette()));
+    EXPECT_EQ(controller.accentColor(), QColor::fromRgbF(0.8f, 0.2f, 0.4f));
+    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Highlight), controller.accentColor());
+
+    portal_.announce("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(2u));
+    ASSERT_TRUE(waitUntil([&] { return !controller.isDark(); }));
+    EXPECT_FALSE(isDarkPalette(QGuiApplication::palette()));
 }
 
 }  // namespace

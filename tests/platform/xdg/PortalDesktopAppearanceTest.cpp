@@ -1,14 +1,12 @@
-#include "platform/xdg/FakeSettingsPortal.h"
 #include "platform/xdg/PortalDesktopAppearance.h"
-#include "support/PeerProgram.h"
+#include "support/FakeSettingsPortal.h"
+#include "support/PrivateSessionBus.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QUuid>
 #include <memory>
 
 namespace {
@@ -26,50 +24,26 @@ QVariant rgb(double red, double green, double blue) {
     return QVariant::fromValue(argument);
 }
 
-// A session bus of the test's own (dbus-daemon), with one connection for the portal and
-// one for the app.
+// A portal on a session bus of the test's own, and the app on another connection to it.
 class PortalDesktopAppearanceTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(PeerProgram::isInstalled("dbus-daemon"));
-        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon_.waitForStarted(30000)) << daemon_.errorString().toStdString();
-        QElapsedTimer timer;
-        timer.start();
-        while (!daemon_.canReadLine() && timer.elapsed() < 30000) {
-            daemon_.waitForReadyRead(1000);
-        }
-        const QString address = QString::fromUtf8(daemon_.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty()) << daemon_.readAllStandardError().toStdString();
-        const QString tag = QUuid::createUuid().toString(QUuid::Id128);
-        portalBusName_ = "portal-" + tag;
-        appBusName_ = "app-" + tag;
-        strangerBusName_ = "stranger-" + tag;
-        for (const QString& name : {portalBusName_, appBusName_, strangerBusName_}) {
-            ASSERT_TRUE(QDBusConnection::connectToBus(address, name).isConnected());
+        ASSERT_TRUE(bus_.start());
+        portalBus_ = bus_.connect();
+        appBus_ = bus_.connect();
+        strangerBus_ = bus_.connect();
+        for (const QDBusConnection& connection : {portalBus_, appBus_, strangerBus_}) {
+            ASSERT_TRUE(connection.isConnected());
         }
     }
-
-    void TearDown() override {
-        reader_.reset();
-        portal_.reset();
-        for (const QString& name : {portalBusName_, appBusName_, strangerBusName_}) {
-            QDBusConnection::disconnectFromBus(name);
-        }
-        daemon_.kill();
-        daemon_.waitForFinished(30000);
-    }
-
-    QDBusConnection bus(const QString& name) const { return QDBusConnection(name); }
 
     FakeSettingsPortal& startPortal() {
-        portal_ = std::make_unique<FakeSettingsPortal>();
-        EXPECT_TRUE(portal_->serve(bus(portalBusName_)));
-        return *portal_;
+        EXPECT_TRUE(portal_.serve(portalBus_));
+        return portal_;
     }
 
     PortalDesktopAppearance& startReader(std::chrono::milliseconds timeout = 30s) {
-        reader_ = std::make_unique<PortalDesktopAppearance>(bus(appBusName_), timeout);
+        reader_ = std::make_unique<PortalDesktopAppearance>(appBus_, timeout);
         return *reader_;
     }
 
@@ -77,11 +51,11 @@ protected:
         return waitUntil([this] { return reader_->hasSettled(); });
     }
 
-    QProcess daemon_;
-    QString portalBusName_;
-    QString appBusName_;
-    QString strangerBusName_;
-    std::unique_ptr<FakeSettingsPortal> portal_;
+    PrivateSessionBus bus_;
+    QDBusConnection portalBus_{QString()};
+    QDBusConnection appBus_{QString()};
+    QDBusConnection strangerBus_{QString()};
+    FakeSettingsPortal portal_;
     std::unique_ptr<PortalDesktopAppearance> reader_;
 };
 
@@ -152,10 +126,10 @@ TEST_F(PortalDesktopAppearanceTest, ValuesOfTheWrongTypeAndOtherSendersAreIgnore
         portal.announce(kGroup, "color-scheme", value);
     }
     portal.announce("org.example.other", "color-scheme", QVariant::fromValue(2u));
-    portal.announce(kGroup, "accent-color", rgb(0.1, 0.2, 0.3), bus(strangerBusName_));
-    portal.announce(kGroup, "color-scheme", QVariant::fromValue(2u), bus(strangerBusName_));
+    portal.announce(kGroup, "accent-color", rgb(0.1, 0.2, 0.3), strangerBus_);
+    portal.announce(kGroup, "color-scheme", QVariant::fromValue(2u), strangerBus_);
     // The bus has routed the stranger's signals once it answers the stranger's next call.
-    ASSERT_TRUE(bus(strangerBusName_).interface()->isServiceRegistered("org.freedesktop.DBus"));
+    ASSERT_TRUE(strangerBus_.interface()->isServiceRegistered("org.freedesktop.DBus"));
     // A last valid accent from the portal itself marks that everything before it arrived.
     portal.announce(kGroup, "accent-color", rgb(0, 0, 1));
     ASSERT_TRUE(waitUntil([&] { return reader.accentColor().has_value(); }));
