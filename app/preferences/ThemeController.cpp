@@ -6,6 +6,7 @@
 #include "platform/xdg/PortalDesktopAppearance.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 
 namespace {
@@ -58,6 +59,7 @@ ThemeController::ThemeController(AppSettings& settings, DesktopAppearance& deskt
           AccentThemes::fromId(settings.stringValue(SettingsKey::accentTheme).value_or(QString()))),
       platformPalette_(QGuiApplication::palette()) {
     connect(desktop_, &DesktopAppearance::changed, this, &ThemeController::onDesktopChanged);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 ThemeController::~ThemeController() = default;
@@ -100,8 +102,25 @@ void ThemeController::apply() {
         platformPalette_ = QGuiApplication::palette();
     }
     // A palette that sets no role is the platform's own once Qt resolves it.
+    applying_ = true;
     QGuiApplication::setPalette(keepsPlatformPalette() ? QPalette() : palette());
+    applying_ = false;
     emit lookChanged();
+}
+
+bool ThemeController::eventFilter(QObject* watched, QEvent* event) {
+    // The platform's own palette changed (a desktop theme switch the portal did not tell):
+    // the look is decided again, once Qt has finished handing the change around.
+    if (watched == QCoreApplication::instance() &&
+        event->type() == QEvent::ApplicationPaletteChange && !applying_ &&
+        !QCoreApplication::testAttribute(Qt::AA_SetPalette)) {
+        if (applied_) {
+            QMetaObject::invokeMethod(this, &ThemeController::apply, Qt::QueuedConnection);
+        } else {
+            emit lookChanged();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ThemeController::onDesktopChanged() {

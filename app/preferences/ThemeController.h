@@ -82,6 +82,9 @@ signals:
     // Any effective colour changed: a new choice, or the desktop switched.
     void lookChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onDesktopChanged();
     void save(const QString& key, const QString& value);
@@ -99,4 +102,5 @@ private:
     AccentTheme accent_;
     QPalette platformPalette_;
     bool applied_ = false;
+    bool applying_ = false;
 };

@@ -303,6 +303,24 @@ TEST_F(ThemeControllerTest, AFixedChoiceIgnoresTheDesktop) {
     EXPECT_EQ(controller().accentColor(), AccentThemes::fixedColor(AccentTheme::red, false));
 }
 
+TEST_F(ThemeControllerTest, APlatformPaletteChangeIsFollowedWhileThePlatformsPaletteIsInForce) {
+    controller().apply();
+    SignalCounter look(&controller(), &ThemeController::lookChanged);
+
+    QEvent change(QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+
+    EXPECT_TRUE(waitUntil([&] { return look.count() == 1; }));
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_SetPalette));
+
+    // Our own palette is not the platform's: its changes are ours and already counted.
+    controller().setAppearance(AppAppearance::dark);
+    EXPECT_EQ(look.count(), 2);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(look.count(), 2);
+}
+
 // The controller following a fake portal on a session bus of the test's own.
 class ThemeControllerPortalTest : public ThemeControllerTest {
 protected:
