@@ -50,7 +50,8 @@ public:
     // value does nothing.
     void setAppearance(AppAppearance appearance);
     AccentTheme accent() const { return accent_; }
-    // A different value is stored under "accentTheme"; the current value does nothing.
+    // A different value is stored under "accentTheme" (and, once applied, becomes the
+    // highlight of our palettes); the current value does nothing.
     void setAccent(AccentTheme accent);
 
     // Applies the look in effect to the whole application at once (at launch): the
