@@ -24,18 +24,29 @@ Item {
             width: 72
             height: 64
 
-            Repeater {
-                model: body.iconCount
-
-                CardFileIcon {
-                    required property int index
-
-                    x: 4 + (body.iconCount > 1 ? 6 * index - 6 : 0)
-                    y: body.iconCount > 1 ? 3 - 3 * index : 0
-                    opacity: index === body.iconCount - 1 ? 1.0 : 0.6
-                    thumbnailSource: body.thumbnailSource
-                    secondaryColor: body.secondaryColor
-                }
+            // Copy i sits at (6i - 6, 3 - 3i) from the middle; the last copy is opaque.
+            CardFileIcon {
+                visible: body.iconCount > 0
+                x: 4 + (body.iconCount > 1 ? -6 : 0)
+                y: body.iconCount > 1 ? 3 : 0
+                opacity: body.iconCount === 1 ? 1.0 : 0.6
+                thumbnailSource: visible ? body.thumbnailSource : ""
+                secondaryColor: body.secondaryColor
+            }
+            CardFileIcon {
+                visible: body.iconCount > 1
+                x: 4
+                opacity: body.iconCount === 2 ? 1.0 : 0.6
+                thumbnailSource: visible ? body.thumbnailSource : ""
+                secondaryColor: body.secondaryColor
+            }
+            CardFileIcon {
+                visible: body.iconCount > 2
+                x: 10
+                y: -3
+                opacity: body.iconCount === 3 ? 1.0 : 0.6
+                thumbnailSource: visible ? body.thumbnailSource : ""
+                secondaryColor: body.secondaryColor
             }
         }
 

@@ -27,10 +27,20 @@ Item {
     }
 
     CardOcrBadge {
+        id: badge
+
         objectName: "ocrBadge"
         visible: body.thumbnailSource.length > 0 && body.hasRecognizedText
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 6
+    }
+
+    // The badge's tooltip when the point (x, y) of this body is on the badge, else empty.
+    function tipAt(x: real, y: real): string {
+        if (!visible || !badge.visible)
+            return "";
+        const point = badge.mapFromItem(body, x, y);
+        return badge.contains(point) ? badge.tip : "";
     }
 }

@@ -1,9 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 
-// The mark of an image whose text was recognised and can be searched.
+// The mark of an image whose text was recognised and can be searched. The card shows `tip`
+// while the pointer rests on it.
 Rectangle {
     id: badge
+
+    readonly property string tip: qsTr("Text in this image is searchable")
 
     implicitWidth: symbol.width + 8
     implicitHeight: symbol.height + 8
@@ -20,16 +22,4 @@ Rectangle {
         color: "white"
         size: 12
     }
-
-    MouseArea {
-        id: pointer
-
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
-    }
-
-    ToolTip.visible: pointer.containsMouse
-    ToolTip.delay: 500
-    ToolTip.text: qsTr("Text in this image is searchable")
 }

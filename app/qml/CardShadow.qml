@@ -8,23 +8,33 @@ Item {
     property real cornerRadius: 14
     property real blur: 5
     property real offsetY: 2
+    // The darkness at the shape's edge, as the opacity of black.
     property real strength: 0.10
-    readonly property int layers: 4
 
-    Repeater {
-        model: shadow.layers
+    Item {
+        y: shadow.offsetY
+        width: shadow.width
+        height: shadow.height
 
-        Rectangle {
-            required property int index
-            readonly property real spread: shadow.blur * (index + 1) / shadow.layers
-
-            x: -spread / 2
-            y: shadow.offsetY - spread / 2 + shadow.blur / 4
-            width: shadow.width + spread
-            height: shadow.height + spread
-            radius: shadow.cornerRadius + spread / 2
-            color: "black"
-            opacity: shadow.strength * 2 / (shadow.layers + 1)
+        CardShadowLayer {
+            spread: shadow.blur * 2
+            cornerRadius: shadow.cornerRadius
+            opacity: shadow.strength * 0.25
+        }
+        CardShadowLayer {
+            spread: shadow.blur * 1.3
+            cornerRadius: shadow.cornerRadius
+            opacity: shadow.strength * 0.35
+        }
+        CardShadowLayer {
+            spread: shadow.blur * 0.7
+            cornerRadius: shadow.cornerRadius
+            opacity: shadow.strength * 0.5
+        }
+        CardShadowLayer {
+            spread: 0
+            cornerRadius: shadow.cornerRadius
+            opacity: shadow.strength * 0.6
         }
     }
 }

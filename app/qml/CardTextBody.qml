@@ -20,7 +20,7 @@ Item {
         text: body.text
         textFormat: Text.PlainText
         color: body.link ? palette.link : body.primaryColor
-        font.family: body.code ? "monospace" : undefined
+        font.family: body.code ? "monospace" : Qt.application.font.family
         font.pixelSize: body.code ? 11 : 12
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         maximumLineCount: 6

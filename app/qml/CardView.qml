@@ -26,17 +26,18 @@ Item {
     required property bool hasRecognizedText
     required property string shortcutBadge
 
-    property QtObject viewModel
-    property QtObject theme
+    // The HistoryViewModel and the ThemeController.
+    property var viewModel
+    property var theme
     property bool reduceMotion
 
-    readonly property bool selected: viewModel !== null && viewModel.selectedID == clipId
-    readonly property bool hovered: viewModel !== null && viewModel.hoveredID == clipId
-    readonly property int stackPosition: viewModel !== null ? viewModel.stack.indexOf(clipId) : -1
-    readonly property bool dark: theme !== null && theme.isDark
-    readonly property color accentColor: theme !== null ? theme.accentColor : "#0a84ff"
-    readonly property color primaryColor: theme !== null ? theme.textColor : "black"
-    readonly property color secondaryColor: theme !== null ? theme.secondaryTextColor : "gray"
+    readonly property bool selected: !!viewModel && viewModel.selectedID == clipId
+    readonly property bool hovered: !!viewModel && viewModel.hoveredID == clipId
+    readonly property int stackPosition: !!viewModel ? viewModel.stack.indexOf(clipId) : -1
+    readonly property bool dark: !!theme && theme.isDark
+    readonly property color accentColor: !!theme ? theme.accentColor : "#0a84ff"
+    readonly property color primaryColor: !!theme ? theme.textColor : "black"
+    readonly property color secondaryColor: !!theme ? theme.secondaryTextColor : "gray"
 
     width: 200
     height: 150
@@ -130,44 +131,40 @@ Item {
                 secondaryColor: card.secondaryColor
             }
 
-            Loader {
+            CardImageBody {
+                id: imageBody
+
                 anchors.fill: parent
-                active: card.kind === "image"
-                sourceComponent: CardImageBody {
-                    thumbnailSource: card.thumbnailSource
-                    subtitle: card.subtitle
-                    hasRecognizedText: card.hasRecognizedText
-                    secondaryColor: card.secondaryColor
-                }
+                visible: card.kind === "image"
+                thumbnailSource: visible ? card.thumbnailSource : ""
+                subtitle: card.subtitle
+                hasRecognizedText: card.hasRecognizedText
+                secondaryColor: card.secondaryColor
             }
 
-            Loader {
+            CardFileBody {
                 anchors.fill: parent
-                active: card.kind === "file"
-                sourceComponent: CardFileBody {
-                    thumbnailSource: card.thumbnailSource
-                    title: card.title
-                    subtitle: card.subtitle
-                    fileCount: card.fileCount
-                    primaryColor: card.primaryColor
-                    secondaryColor: card.secondaryColor
-                }
+                visible: card.kind === "file"
+                thumbnailSource: visible ? card.thumbnailSource : ""
+                title: card.title
+                subtitle: card.subtitle
+                fileCount: card.fileCount
+                primaryColor: card.primaryColor
+                secondaryColor: card.secondaryColor
             }
 
-            Loader {
+            CardOtherBody {
                 anchors.fill: parent
-                active: card.kind === "other"
-                sourceComponent: CardOtherBody {
-                    thumbnailSource: card.thumbnailSource
-                    bodyText: card.bodyText
-                    code: card.looksLikeCode
-                    link: card.isURL
-                    tag: card.tag
-                    title: card.title
-                    appIconSource: card.appIconSource
-                    primaryColor: card.primaryColor
-                    secondaryColor: card.secondaryColor
-                }
+                visible: card.kind === "other"
+                thumbnailSource: visible ? card.thumbnailSource : ""
+                bodyText: card.bodyText
+                code: card.looksLikeCode
+                link: card.isURL
+                tag: card.tag
+                title: card.title
+                appIconSource: visible ? card.appIconSource : ""
+                primaryColor: card.primaryColor
+                secondaryColor: card.secondaryColor
             }
         }
 
@@ -201,7 +198,7 @@ Item {
             anchors.right: parent.right
             anchors.margins: 8
             text: card.shortcutBadge
-            shown: card.viewModel !== null && card.viewModel.commandHeld
+            shown: !!card.viewModel && card.viewModel.commandHeld
             color: card.accentColor
             reduceMotion: card.reduceMotion
         }
@@ -258,9 +255,14 @@ Item {
                 card.viewModel.activate(card.clipId, false);
         }
 
-        ToolTip.visible: containsMouse && !pressed && card.title.length > 0
+        readonly property string badgeTip: {
+            const point = imageBody.mapFromItem(pointer, mouseX, mouseY);
+            return imageBody.tipAt(point.x, point.y);
+        }
+
+        ToolTip.visible: containsMouse && !pressed && ToolTip.text.length > 0
         ToolTip.delay: 800
-        ToolTip.text: card.title
+        ToolTip.text: badgeTip.length > 0 ? badgeTip : card.title
     }
 
     CardContextMenu {

@@ -16,7 +16,7 @@
 #include <memory>
 
 // A view model over the fixture's real database for tests of what cards show, with no
-// desktop apps and no icon theme (the app's own drawings stand in), at a fixed now.
+// desktop apps and no icon theme beyond a generic clip icon, at a fixed now.
 class CardFixture : public HistoryFixture {
 protected:
     static inline const QDateTime now{QDate(2024, 5, 1), QTime(12, 0), Qt::UTC};
@@ -24,7 +24,14 @@ protected:
     void SetUp() override {
         HistoryFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        icons_ = std::make_unique<IconTheme>(QString(), QStringList{}, QStringList{});
+        // The generic clip icon, for clips without an app.
+        const QString pixmaps = folder_.filePath(QStringLiteral("pixmaps"));
+        ASSERT_TRUE(QDir().mkpath(pixmaps));
+        QFile generic(pixmaps + QStringLiteral("/edit-paste.png"));
+        ASSERT_TRUE(generic.open(QIODevice::WriteOnly));
+        generic.write(TestImages::solid(QSize(48, 48), Qt::darkGray));
+        generic.close();
+        icons_ = std::make_unique<IconTheme>(QString(), QStringList{}, QStringList{pixmaps});
         model_ = std::make_unique<HistoryViewModel>(
             *store_, entries_, *icons_, Clock([] { return now; }), [] { return false; });
     }

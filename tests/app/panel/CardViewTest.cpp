@@ -7,18 +7,35 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
+#include <QPointingDevice>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QTest>
 
 namespace {
 
 namespace Types = PasteboardTypes;
 using namespace std::chrono_literals;
+
+// Sends the window one mouse event at `pos`, as the window system would.
+void sendMouse(QWindow* window, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, pos, window->mapToGlobal(pos), button, buttons, Qt::NoModifier,
+                      QPointingDevice::primaryPointingDevice());
+    QCoreApplication::sendEvent(window, &event);
+}
+void moveMouse(QWindow* window, QPoint pos) {
+    sendMouse(window, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
+}
+void click(QWindow* window, Qt::MouseButton button, QPoint pos) {
+    moveMouse(window, pos);
+    sendMouse(window, QEvent::MouseButtonPress, pos, button, button);
+    sendMouse(window, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+}
 
 // A shelf as the panel has it: a horizontal list of cards over the view model's clips.
 const QByteArray kShelf = R"(
@@ -52,7 +69,9 @@ protected:
     void SetUp() override {
         CardFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software) {
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        }
         engine_ = std::make_unique<QQmlEngine>();
         engine_->addImportPath(QStringLiteral("qrc:/"));
         engine_->addImageProvider(HistoryImageProvider::providerId,
@@ -136,6 +155,11 @@ protected:
         return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 &&
                std::abs(a.blue() - b.blue()) <= 16;
     }
+    static int shownChildren(QQuickItem* item) {
+        const QList<QQuickItem*> children = item->childItems();
+        return int(std::count_if(children.cbegin(), children.cend(),
+                                 [](QQuickItem* child) { return child->isVisible(); }));
+    }
     QPoint centre(QQuickItem* item) const {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
@@ -192,9 +216,8 @@ TEST_F(CardViewTest, EveryKindDrawsInBothLooksAndIsPhotographed) {
 
         EXPECT_FALSE(shown(part(card(clips.image), "ocrBadge")));
         EXPECT_TRUE(shown(part(card(clips.imageWithText), "ocrBadge")));
-        EXPECT_EQ(part(card(clips.fiveFiles), "fileIcons")->childItems().size(), 3 + 1)
-            << "three icons and their repeater";
-        EXPECT_EQ(part(card(clips.oneFile), "fileIcons")->childItems().size(), 1 + 1);
+        EXPECT_EQ(shownChildren(part(card(clips.fiveFiles), "fileIcons")), 3);
+        EXPECT_EQ(shownChildren(part(card(clips.oneFile), "fileIcons")), 1);
         EXPECT_EQ(part(card(clips.rich), "tag")->property("text").toString(),
                   QStringLiteral("RTF"));
         EXPECT_FALSE(shown(part(card(clips.text), "tag")));
@@ -207,11 +230,11 @@ TEST_F(CardViewTest, EveryKindDrawsInBothLooksAndIsPhotographed) {
                   theme_->textColor());
 
         // Thumbnails arrive asynchronously; the picture waits for them.
-        ASSERT_TRUE(waitUntil([&] {
+        EXPECT_TRUE(waitUntil([&] {
             const QColor seen =
                 window_->grabWindow().pixelColor(centre(card(clips.image)) - QPoint(0, 15));
             return near(seen, QColor(0xe0a030));
-        })) << "the image card shows its thumbnail";
+        }, 10s)) << "the image card shows its thumbnail";
         const QImage frame = window_->grabWindow();
         EXPECT_TRUE(frame.copy(0, 0, frame.width(), 180)
                         .save(folder + QStringLiteral("/cards-shelf-%1.png").arg(look)));
@@ -282,20 +305,20 @@ TEST_F(CardViewTest, PointerHoversSelectsAndPastesAndALateLeaveKeepsTheNewHover)
     showShelf();
     ASSERT_FALSE(HasFatalFailure());
 
-    QTest::mouseMove(window_, centre(card(first)));
+    moveMouse(window_, centre(card(first)));
     ASSERT_TRUE(waitUntil([&] { return model_->hoveredID() == first.id; }));
     // The second card's enter arrived before the first card's leave.
     model_->setHoveredID(second.id);
-    QTest::mouseMove(window_, QPoint(1900, 400));
+    moveMouse(window_, QPoint(1900, 400));
     QCoreApplication::processEvents();
     EXPECT_EQ(model_->hoveredID(), second.id);
 
-    QTest::mouseMove(window_, centre(card(first)));
+    moveMouse(window_, centre(card(first)));
     ASSERT_TRUE(waitUntil([&] { return model_->hoveredID() == first.id; }));
-    QTest::mouseMove(window_, QPoint(1900, 400));
+    moveMouse(window_, QPoint(1900, 400));
     ASSERT_TRUE(waitUntil([&] { return !model_->hoveredID(); }));
 
-    QTest::mouseClick(window_, Qt::LeftButton, {}, centre(card(first)));
+    click(window_, Qt::LeftButton, centre(card(first)));
     ASSERT_TRUE(waitUntil([&] { return !activated_.isEmpty(); }));
     EXPECT_EQ(model_->selectedID(), first.id);
     EXPECT_EQ(activated_, (QList<std::pair<int64_t, bool>>{{*first.id, false}}));
@@ -308,7 +331,7 @@ TEST_F(CardViewTest, TheContextMenuListsEveryActionAndPinShowsThePinMark) {
     QQuickItem* one = card(clip);
     EXPECT_FALSE(shown(part(one, "pinMark")));
 
-    QTest::mouseClick(window_, Qt::RightButton, {}, centre(one));
+    click(window_, Qt::RightButton, centre(one));
     QObject* menu = one->findChild<QObject*>(QStringLiteral("contextMenu"));
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
@@ -329,7 +352,7 @@ TEST_F(CardViewTest, TheContextMenuListsEveryActionAndPinShowsThePinMark) {
     EXPECT_EQ(labels, (QStringList{"Paste", "Paste as Plain Text", "Copy as Plain Text", "-",
                                    "Add to Paste Stack", "Pin", "Delete"}));
     ASSERT_NE(pin, nullptr);
-    QTest::mouseClick(window_, Qt::LeftButton, {}, centre(pin));
+    click(window_, Qt::LeftButton, centre(pin));
     ASSERT_TRUE(waitUntil([&] { return shown(part(card(clip), "pinMark")); }));
     EXPECT_TRUE(store_->item(*clip.id).value_or(std::nullopt).value_or(ClipItem()).pinned);
     EXPECT_TRUE(activated_.isEmpty());

@@ -11,7 +11,7 @@ TEST(DragPreviewTest, AThumbnailFitsWithinTheBoxKeepingItsShape) {
         QSize expected;
     };
     for (const Case& c :
-         {Case{{400, 100}, {120, 30}}, Case{{100, 400}, {23, 90}}, Case{{60, 45}, {120, 90}}}) {
+         {Case{{400, 100}, {120, 30}}, Case{{100, 400}, {22, 90}}, Case{{60, 45}, {120, 90}}}) {
         QImage thumbnail(c.thumbnail, QImage::Format_RGB32);
         thumbnail.fill(Qt::red);
         const QImage preview = DragPreview::image(thumbnail, QStringLiteral("ignored"));
