@@ -20,8 +20,12 @@ Item {
         text: body.text
         textFormat: Text.PlainText
         color: body.link ? palette.link : body.primaryColor
-        font.family: body.code ? "monospace" : Qt.application.font.family
-        font.pixelSize: body.code ? 11 : 12
+        font: body.code ? Qt.font({
+            "family": "monospace",
+            "pixelSize": 11
+        }) : Qt.font({
+            "pixelSize": 12
+        })
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         maximumLineCount: 6
         elide: Text.ElideRight

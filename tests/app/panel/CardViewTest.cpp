@@ -230,14 +230,23 @@ TEST_F(CardViewTest, EveryKindDrawsInBothLooksAndIsPhotographed) {
                   theme_->textColor());
 
         // Thumbnails arrive asynchronously; the picture waits for them.
-        EXPECT_TRUE(waitUntil([&] {
-            const QColor seen =
-                window_->grabWindow().pixelColor(centre(card(clips.image)) - QPoint(0, 15));
-            return near(seen, QColor(0xe0a030));
-        }, 10s)) << "the image card shows its thumbnail";
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QImage frame = window_->grabWindow();
+                const QPoint inImage(0, -15);
+                return near(frame.pixelColor(centre(card(clips.image)) + inImage),
+                            QColor(0xe0a030)) &&
+                       near(frame.pixelColor(centre(card(clips.imageWithText)) + inImage),
+                            QColor(Qt::darkCyan));
+            },
+            10s))
+            << "the image cards show their thumbnails";
         const QImage frame = window_->grabWindow();
         EXPECT_TRUE(frame.copy(0, 0, frame.width(), 180)
                         .save(folder + QStringLiteral("/cards-shelf-%1.png").arg(look)));
+        // One picture per kind without the Ctrl badges, so that the tags show.
+        model_->setCommandHeld(false);
+        const QImage plain = window_->grabWindow();
         const QList<std::pair<QString, ClipItem>> kinds = {
             {"text", clips.text},    {"code", clips.code},
             {"url", clips.url},      {"rich-text", clips.rich},
@@ -248,7 +257,7 @@ TEST_F(CardViewTest, EveryKindDrawsInBothLooksAndIsPhotographed) {
             QQuickItem* shot = card(clip);
             const QRect area = shot->mapRectToScene(QRectF(-8, -10, 216, 172)).toRect();
             EXPECT_TRUE(
-                frame.copy(area).save(folder + QStringLiteral("/cards-%1-%2.png").arg(name, look)));
+                plain.copy(area).save(folder + QStringLiteral("/cards-%1-%2.png").arg(name, look)));
         }
         delete window_;
         window_ = nullptr;
