@@ -10,8 +10,13 @@ bool isBlank(QChar c) {
     return c.isSpace();
 }
 
-// `text` trimmed and cut to `limit` grapheme clusters, without copying more of a long text
-// than is kept.
+// Grapheme boundaries are looked for in at most this many UTF-16 units per character kept,
+// so that a long clip costs no more than a short one.
+constexpr qsizetype kUnitsPerCharacter = 16;
+
+// `text` trimmed and cut to `limit` grapheme clusters, without copying or scanning more of a
+// long text than is kept. Text of unusually long clusters may keep fewer characters, never a
+// part of one.
 QString trimmedPrefix(const QString& text, qsizetype limit) {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -22,12 +27,13 @@ QString trimmedPrefix(const QString& text, qsizetype limit) {
         --end;
     }
     const QStringView kept = QStringView(text).mid(begin, end - begin);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, kept.data(), kept.size());
+    const QStringView window = kept.left(limit * kUnitsPerCharacter);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, window.data(), window.size());
     qsizetype cut = 0;
     for (qsizetype count = 0; count < limit; ++count) {
         const qsizetype next = graphemes.toNextBoundary();
-        if (next < 0) {
-            return kept.toString();
+        if (next < 0 || (next == window.size() && window.size() < kept.size())) {
+            break;
         }
         cut = next;
     }

@@ -43,7 +43,17 @@ TEST_F(HistoryListModelTest, TheTextBodyIsTrimmedAndCutToSixHundredCharacters) {
     const ClipItem emojiClip = addText(thumbs, 2);
     const ClipItem shortClip = addText(QStringLiteral("\t one line \n\n"), 1);
     const ClipItem blank = addText(QStringLiteral("   \n "), 0);
+    const ClipItem huge = addText(QString(3'000'000, u'b'), 4);
+    // Letters under twenty accents each: long characters, never to be cut in half.
+    const QString accented = QStringLiteral("e") + QString(20, QChar(0x0301));
+    const ClipItem stacked = addText(accented.repeated(700), 5);
     model_->resetForShow();
+
+    EXPECT_EQ(value(huge, "bodyText").toString(), QString(600, u'b'));
+    const QString cutAccents = value(stacked, "bodyText").toString();
+    EXPECT_FALSE(cutAccents.isEmpty());
+    EXPECT_LE(graphemes(cutAccents), 600);
+    EXPECT_EQ(cutAccents, accented.repeated(cutAccents.size() / accented.size()));
 
     EXPECT_EQ(value(longClip, "bodyText").toString(), QString(600, u'a'));
     const QString cutEmoji = value(emojiClip, "bodyText").toString();
