@@ -220,6 +220,11 @@ Item {
         // Set while a drag is under way, so that its release is no click.
         property bool dragging
         property point pressedAt
+        // The recognised-text badge's tooltip while the pointer is on it.
+        readonly property string badgeTip: {
+            const point = imageBody.mapFromItem(pointer, mouseX, mouseY);
+            return imageBody.tipAt(point.x, point.y);
+        }
 
         anchors.fill: parent
         hoverEnabled: true
@@ -244,6 +249,9 @@ Item {
             if (distance >= Application.styleHints.startDragDistance && card.viewModel) {
                 dragging = true;
                 card.viewModel.startDrag(card.clipId);
+                // The drag's own event loop took the release: end the press here.
+                enabled = false;
+                enabled = true;
             }
         }
         onClicked: mouse => {
@@ -253,11 +261,6 @@ Item {
                 card.openContextMenu(mouse.x, mouse.y);
             else
                 card.viewModel.activate(card.clipId, false);
-        }
-
-        readonly property string badgeTip: {
-            const point = imageBody.mapFromItem(pointer, mouseX, mouseY);
-            return imageBody.tipAt(point.x, point.y);
         }
 
         ToolTip.visible: containsMouse && !pressed && ToolTip.text.length > 0
