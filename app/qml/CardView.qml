@@ -217,6 +217,8 @@ Item {
     MouseArea {
         id: pointer
 
+        objectName: "pointer"
+
         // Set while a drag is under way, so that its release is no click.
         property bool dragging
         property point pressedAt

@@ -333,6 +333,24 @@ TEST_F(CardViewTest, PointerHoversSelectsAndPastesAndALateLeaveKeepsTheNewHover)
     EXPECT_EQ(activated_, (QList<std::pair<int64_t, bool>>{{*first.id, false}}));
 }
 
+TEST_F(CardViewTest, TheRecognisedTextBadgeExplainsItselfAndTheRestOfTheCardShowsTheTitle) {
+    const ClipItem image = add({{Types::png, TestImages::solid(QSize(300, 200), Qt::darkCyan)}});
+    ASSERT_TRUE(store_->setOCRText(*image.id, QStringLiteral("TOTAL 42")));
+    showShelf();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* one = card(image);
+    QQuickItem* pointer = part(one, "pointer");
+    QQuickItem* badge = part(one, "ocrBadge");
+    ASSERT_TRUE(shown(badge));
+
+    moveMouse(window_, centre(badge));
+    ASSERT_TRUE(waitUntil([&] { return model_->hoveredID() == image.id; }));
+    EXPECT_EQ(pointer->property("badgeTip").toString(),
+              QStringLiteral("Text in this image is searchable"));
+    moveMouse(window_, centre(one));
+    EXPECT_TRUE(waitUntil([&] { return pointer->property("badgeTip").toString().isEmpty(); }));
+}
+
 TEST_F(CardViewTest, TheContextMenuListsEveryActionAndPinShowsThePinMark) {
     const ClipItem clip = addText(QStringLiteral("to pin"), 1);
     showShelf();
