@@ -1,7 +1,9 @@
 #include "app/panel/HistoryListModel.h"
 
+#include "app/panel/CardContent.h"
 #include "app/panel/HistoryImageProvider.h"
 #include "app/panel/HistoryViewModel.h"
+#include "core/ClipBuilder.h"
 #include "core/ClipKind.h"
 
 #include <algorithm>
@@ -70,6 +72,18 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
             return static_cast<qint64>(item.fileCount);
         case ByteSizeRole:
             return static_cast<qint64>(item.byteSize);
+        case BodyTextRole:
+            return CardContent::bodyText(item);
+        case LooksLikeCodeRole:
+            return ClipBuilder::looksLikeCodeOrURL(CardContent::bodyText(item));
+        case IsURLRole:
+            return ClipBuilder::isURL(CardContent::bodyText(item));
+        case TagRole:
+            return CardContent::tag(item);
+        case HasRecognizedTextRole:
+            return CardContent::hasRecognizedText(item);
+        case ShortcutBadgeRole:
+            return CardContent::shortcutBadge(index.row());
         default:
             return {};
     }
@@ -90,5 +104,11 @@ QHash<int, QByteArray> HistoryListModel::roleNames() const {
             {PixelWidthRole, "pixelWidth"},
             {PixelHeightRole, "pixelHeight"},
             {FileCountRole, "fileCount"},
-            {ByteSizeRole, "byteSize"}};
+            {ByteSizeRole, "byteSize"},
+            {BodyTextRole, "bodyText"},
+            {LooksLikeCodeRole, "looksLikeCode"},
+            {IsURLRole, "isURL"},
+            {TagRole, "tag"},
+            {HasRecognizedTextRole, "hasRecognizedText"},
+            {ShortcutBadgeRole, "shortcutBadge"}};
 }

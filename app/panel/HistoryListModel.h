@@ -31,6 +31,12 @@ public:
         PixelHeightRole,
         FileCountRole,
         ByteSizeRole,
+        BodyTextRole,           // the text body's text: trimmed, at most 600 characters
+        LooksLikeCodeRole,      // the body text is drawn monospaced
+        IsURLRole,              // the body text is drawn as a link
+        TagRole,                // the corner tag; empty for none
+        HasRecognizedTextRole,  // the image carries searchable recognised text
+        ShortcutBadgeRole,      // "Ctrl+1" … "Ctrl+9" for the first nine rows, else empty
     };
 
     explicit HistoryListModel(HistoryViewModel& owner);

@@ -2,6 +2,7 @@
 
 #include "app/common/RelativeTime.h"
 #include "app/common/SignalHub.h"
+#include "app/panel/DragPreview.h"
 #include "app/panel/HistoryListModel.h"
 #include "core/ClipBuilder.h"
 #include "core/HistoryStore.h"
@@ -434,10 +435,7 @@ void HistoryViewModel::startDrag(qint64 id) {
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(dragContents(*item).release());
-    if (const std::optional<QImage> image = thumbnail(*item)) {
-        drag->setPixmap(QPixmap::fromImage(
-            image->scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
+    drag->setPixmap(QPixmap::fromImage(DragPreview::image(thumbnail(*item), item->title)));
     drag->exec(Qt::CopyAction);
     drag->deleteLater();
 }

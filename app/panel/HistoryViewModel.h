@@ -165,7 +165,8 @@ public:
     // text, then the rest; nothing dynamic or empty. An image clip stored without PNG also
     // offers a PNG made from its image.
     std::unique_ptr<QMimeData> dragContents(const ClipItem& item);
-    // Drags the listed clip `id` (blocks until the drop).
+    // Drags the listed clip `id` (blocks until the drop); the pointer carries the clip's
+    // DragPreview.
     Q_INVOKABLE void startDrag(qint64 id);
 
     // The icon of the clip's source app (from its desktop entry and the icon theme), else a
