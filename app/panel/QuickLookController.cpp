@@ -10,6 +10,7 @@
 #include "platform/xdg/MimeApps.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -228,7 +229,7 @@ QSize QuickLookController::windowSize() const {
             content = pictureSize() + QSize(0, barHeight);
             break;
         case PreviewPage::Mode::text:
-            content = maxWindowSize;
+            content = textSize() + QSize(0, barHeight);
             break;
         case PreviewPage::Mode::file:
             content = minWindowSize + QSize(60, 60);
@@ -243,6 +244,17 @@ QSize QuickLookController::windowSize() const {
                       : content;
     }
     return content.boundedTo(maxWindowSize).expandedTo(minWindowSize);
+}
+
+QSize QuickLookController::textSize() const {
+    // The text view's margin on each side, as PreviewText.qml draws it.
+    constexpr int margin = 12;
+    // Enough of the text to fill the largest window.
+    constexpr qsizetype measuredChars = 4096;
+    const QRect bounds(0, 0, maxWindowSize.width() - 2 * margin, maxWindowSize.height());
+    const QRect used = QFontMetrics(QGuiApplication::font())
+                           .boundingRect(bounds, Qt::TextWordWrap, page_.text.left(measuredChars));
+    return used.size() + QSize(2 * margin, 2 * margin);
 }
 
 qreal QuickLookController::devicePixelRatio() const {

@@ -108,6 +108,8 @@ private:
     bool ensureWindow();
     void setVisible(bool visible);
     qreal devicePixelRatio() const;
+    // The room the text needs in the largest window, margins included.
+    QSize textSize() const;
 
     QQmlEngine& engine_;
     ThemeController& theme_;

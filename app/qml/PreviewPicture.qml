@@ -14,6 +14,14 @@ Flickable {
     interactive: picture.scrolls
     boundsBehavior: Flickable.StopAtBounds
 
+    // A drawn document is a page: white to the window's edges.
+    Rectangle {
+        width: picture.width
+        height: Math.max(picture.height, picture.contentHeight)
+        visible: picture.scrolls
+        color: "white"
+    }
+
     Image {
         width: picture.contentWidth
         height: picture.contentHeight

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -138,7 +139,16 @@ protected:
             return testing::AssertionFailure() << "no preview for " << item.title.toStdString();
         }
         QQuickWindow* window = controller_->window();
-        if (!waitUntil([&] { return window->isExposed() && window->isActive(); })) {
+        // Laid out at the size the controller chose, and with the keyboard as the X server
+        // has it (Qt's own view of focus may still be the previous opening's).
+        const QByteArray id = QByteArray::number(window->winId());
+        if (!waitUntil([&] {
+                QByteArray focused;
+                return window->isExposed() && window->isActive() &&
+                       window->size() == controller_->windowSize() &&
+                       window->contentItem()->size() == QSizeF(window->size()) &&
+                       run("xdotool", {"getwindowfocus"}, &focused) && focused.trimmed() == id;
+            })) {
             return testing::AssertionFailure() << "the preview never had the keyboard";
         }
         return testing::AssertionSuccess();
