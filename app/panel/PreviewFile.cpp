@@ -17,8 +17,8 @@ namespace {
 constexpr int kTemporaryNameAttempts = 16;
 
 std::unexpected<Error> failure(const QString& what, int code) {
-    return std::unexpected(
-        Error(QStringLiteral("%1: %2").arg(what, qt_error_string(code)), ErrorDomain::system, code));
+    return std::unexpected(Error(QStringLiteral("%1: %2").arg(what, qt_error_string(code)),
+                                 ErrorDomain::system, code));
 }
 
 // A new file of mode 0600 in `folderFd` under a fresh name, which is returned in `name`.
@@ -27,7 +27,8 @@ FileDescriptor createTemporary(int folderFd, const QString& finalName, QByteArra
         name = QFile::encodeName(QStringLiteral(".%1.%2").arg(finalName).arg(
             QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')));
         FileDescriptor fd(::openat(folderFd, name.constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                   S_IRUSR | S_IWUSR));
         if (fd.isValid() || errno != EEXIST) {
             return fd;
         }

@@ -74,8 +74,7 @@ QImage drawHtml(const QByteArray& html, const Style& style) {
     document.setDocumentMargin(12);
     document.setTextWidth(style.documentWidth);
     const qreal ratio = style.devicePixelRatio;
-    const int height =
-        std::min(qCeil(document.size().height() * ratio), maxDocumentHeight);
+    const int height = std::min(qCeil(document.size().height() * ratio), maxDocumentHeight);
     QImage image(qCeil(style.documentWidth * ratio), std::max(height, 1),
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -158,16 +157,15 @@ PreviewPage filePage(const QString& path, const QString& name, std::optional<qin
 
 }  // namespace
 
-std::optional<PreviewPage> render(const PreviewRepresentation& representation,
-                                  const Style& style) {
+std::optional<PreviewPage> render(const PreviewRepresentation& representation, const Style& style) {
     const QString mimeType = mimeTypeForExtension(representation.extension);
     switch (representation.format) {
         case PreviewRepresentation::Format::image:
         case PreviewRepresentation::Format::pdf: {
-            QImage image = representation.format == PreviewRepresentation::Format::image
-                               ? PreviewContent::decodeImage(representation.data,
-                                                             style.pictureBounds)
-                               : drawPdf(representation.data, style);
+            QImage image =
+                representation.format == PreviewRepresentation::Format::image
+                    ? PreviewContent::decodeImage(representation.data, style.pictureBounds)
+                    : drawPdf(representation.data, style);
             if (image.isNull()) {
                 return std::nullopt;
             }
@@ -202,15 +200,15 @@ PreviewPage renderFile(const QUrl& url, const IconTheme& icons, const Style& sty
                                                     O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (!fd.isValid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return filePage(path, name, std::nullopt, mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name(),
-                        icons);
+        return filePage(path, name, std::nullopt,
+                        mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name(), icons);
     }
     const QByteArray head = readUpTo(fd.get(), PreviewContent::maxFileTextBytes);
     const QMimeType type = mimes.mimeTypeForFileNameAndData(name, head);
     if (type.name().startsWith(QStringLiteral("image/")) &&
         status.st_size <= PreviewContent::maxImageBytes) {
-        const QByteArray whole = head + readUpTo(fd.get(), PreviewContent::maxImageBytes -
-                                                               head.size());
+        const QByteArray whole =
+            head + readUpTo(fd.get(), PreviewContent::maxImageBytes - head.size());
         QImage image = PreviewContent::decodeImage(whole, style.pictureBounds);
         if (!image.isNull()) {
             return imagePage(std::move(image), type.name());

@@ -28,8 +28,7 @@ inline constexpr qsizetype maxHtmlBytes = 2 * 1024 * 1024;
 
 // The page for `representation`; none when it cannot be drawn here (a corrupt or oversized
 // image, a PDF that does not open, RTF that is not RTF).
-std::optional<PreviewPage> render(const PreviewRepresentation& representation,
-                                  const Style& style);
+std::optional<PreviewPage> render(const PreviewRepresentation& representation, const Style& style);
 
 // The page for the copied file `url`: an image file as the image, a text file as the text
 // of its first bytes, anything else (and a file that cannot be read) as its icon, name and

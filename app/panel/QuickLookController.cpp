@@ -213,8 +213,9 @@ QString QuickLookController::pictureSource() const {
     if (page_.image.isNull()) {
         return QString();
     }
-    return QStringLiteral("image://%1/%2").arg(PreviewImageProvider::providerId).arg(
-        pictureGeneration_);
+    return QStringLiteral("image://%1/%2")
+        .arg(PreviewImageProvider::providerId)
+        .arg(pictureGeneration_);
 }
 
 QSize QuickLookController::pictureSize() const {

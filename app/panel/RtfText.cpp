@@ -1,9 +1,9 @@
 #include "app/panel/RtfText.h"
 
 #include <QList>
+#include <QSet>
 #include <algorithm>
 #include <cctype>
-#include <QSet>
 
 namespace RtfText {
 namespace {
@@ -11,12 +11,35 @@ namespace {
 // Control words that open a group whose content is not text.
 const QSet<QByteArray>& skippedDestinations() {
     static const QSet<QByteArray> words{
-        "fonttbl",  "colortbl",   "stylesheet",     "info",         "pict",
-        "header",   "headerl",    "headerr",        "headerf",      "footer",
-        "footerl",  "footerr",    "footerf",        "object",       "themedata",
-        "datastore", "xmlnstbl",  "listtable",      "listoverridetable", "rsidtbl",
-        "generator", "fldinst",   "latentstyles",   "colorschememapping", "filetbl",
-        "revtbl",   "pn",         "listtext",       "mmathPr",
+        "fonttbl",
+        "colortbl",
+        "stylesheet",
+        "info",
+        "pict",
+        "header",
+        "headerl",
+        "headerr",
+        "headerf",
+        "footer",
+        "footerl",
+        "footerr",
+        "footerf",
+        "object",
+        "themedata",
+        "datastore",
+        "xmlnstbl",
+        "listtable",
+        "listoverridetable",
+        "rsidtbl",
+        "generator",
+        "fldinst",
+        "latentstyles",
+        "colorschememapping",
+        "filetbl",
+        "revtbl",
+        "pn",
+        "listtext",
+        "mmathPr",
     };
     return words;
 }
@@ -150,7 +173,8 @@ private:
         }
         if (pos_ > digits) {
             bool ok = false;
-            const long long value = rtf_.sliced(digits, pos_ - digits).toByteArray().toLongLong(&ok);
+            const long long value =
+                rtf_.sliced(digits, pos_ - digits).toByteArray().toLongLong(&ok);
             parameter = ok ? std::optional(value) : std::nullopt;
         }
         if (pos_ < rtf_.size() && rtf_[pos_] == ' ') {

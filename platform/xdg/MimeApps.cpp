@@ -15,7 +15,8 @@ constexpr qint64 kMaxListBytes = 4 * 1024 * 1024;
 QStringList folderList(const char* variable, const QString& fallback) {
     const QString value = qEnvironmentVariable(variable);
     QStringList folders;
-    for (const QString& folder : (value.isEmpty() ? fallback : value).split(':', Qt::SkipEmptyParts)) {
+    for (const QString& folder :
+         (value.isEmpty() ? fallback : value).split(':', Qt::SkipEmptyParts)) {
         if (QDir::isAbsolutePath(folder)) {
             folders.append(QDir::cleanPath(folder));
         }

@@ -40,7 +40,10 @@ TEST(PreviewContentTest, CandidatesFollowThePreferenceOrder) {
          {{PasteboardTypes::plainText, "hi"}, {PasteboardTypes::html, "<b>hi</b>"}},
          {PasteboardTypes::html, PasteboardTypes::plainText},
          "html"},
-        {"plain text as txt", {{PasteboardTypes::plainText, "hi"}}, {PasteboardTypes::plainText}, "txt"},
+        {"plain text as txt",
+         {{PasteboardTypes::plainText, "hi"}},
+         {PasteboardTypes::plainText},
+         "txt"},
         {"jpeg, heic and pdf",
          {{QStringLiteral("com.adobe.pdf"), "%PDF"},
           {PasteboardTypes::heic, "h"},
@@ -68,8 +71,8 @@ TEST(PreviewContentTest, CandidatesFollowThePreferenceOrder) {
         ASSERT_FALSE(found.isEmpty());
         EXPECT_EQ(found.first().extension, c.firstExtension);
     }
-    const QList<PreviewRepresentation> text =
-        PreviewContent::candidates({{PasteboardTypes::plainText, "one"}, {PasteboardTypes::plainText, "two"}});
+    const QList<PreviewRepresentation> text = PreviewContent::candidates(
+        {{PasteboardTypes::plainText, "one"}, {PasteboardTypes::plainText, "two"}});
     EXPECT_EQ(text.first().data, "one");
     EXPECT_EQ(text.first().format, Format::plainText);
 }
@@ -77,10 +80,9 @@ TEST(PreviewContentTest, CandidatesFollowThePreferenceOrder) {
 TEST(PreviewContentTest, NothingPreviewableGivesNoCandidate) {
     EXPECT_TRUE(PreviewContent::candidates({}).isEmpty());
     EXPECT_TRUE(PreviewContent::candidates({{PasteboardTypes::png, QByteArray()}}).isEmpty());
-    EXPECT_TRUE(
-        PreviewContent::candidates({{QStringLiteral("com.example.private"), "x"},
-                                    {PasteboardTypes::rtfd, "rtfd"}})
-            .isEmpty());
+    EXPECT_TRUE(PreviewContent::candidates(
+                    {{QStringLiteral("com.example.private"), "x"}, {PasteboardTypes::rtfd, "rtfd"}})
+                    .isEmpty());
 }
 
 TEST(PreviewContentTest, AFileClipPreviewsItsFirstFile) {
@@ -103,13 +105,14 @@ TEST(PreviewContentTest, ImagesAreDecodedWithinBounds) {
     const QImage big =
         PreviewContent::decodeImage(TestImages::solid(QSize(400, 100)), QSize(200, 200));
     EXPECT_EQ(big.size(), QSize(200, 50));
-    const QImage small =
-        PreviewContent::decodeImage(TestImages::solid(QSize(40, 10), Qt::red, "TIFF"), QSize(200, 200));
+    const QImage small = PreviewContent::decodeImage(
+        TestImages::solid(QSize(40, 10), Qt::red, "TIFF"), QSize(200, 200));
     EXPECT_EQ(small.size(), QSize(40, 10));
     EXPECT_TRUE(PreviewContent::decodeImage("not an image", QSize(200, 200)).isNull());
     const QByteArray png = TestImages::solid(QSize(40, 40));
     EXPECT_TRUE(PreviewContent::decodeImage(png.first(png.size() / 3), QSize(200, 200)).isNull() ||
-                PreviewContent::decodeImage(png.first(png.size() / 3), QSize(200, 200)).width() <= 40);
+                PreviewContent::decodeImage(png.first(png.size() / 3), QSize(200, 200)).width() <=
+                    40);
 }
 
 // A header that claims more pixels than the limits is refused before any pixel is decoded.

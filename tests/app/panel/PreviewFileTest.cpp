@@ -1,8 +1,8 @@
 #include "app/panel/PreviewFile.h"
 #include "support/EnvironmentGuard.h"
 
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 #include "platform/xdg/IconTheme.h"
 #include "support/TestImages.h"
 
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
@@ -38,7 +38,8 @@ int pixelsOf(const QImage& image, QColor colour) {
     for (int y = 0; y < rgb.height(); ++y) {
         for (int x = 0; x < rgb.width(); ++x) {
             const QColor c = rgb.pixelColor(x, y);
-            count += std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+            count += std::abs(c.red() - colour.red()) < 40 &&
+                     std::abs(c.green() - colour.green()) < 40 &&
                      std::abs(c.blue() - colour.blue()) < 40;
         }
     }
@@ -69,7 +70,8 @@ TEST_F(PreviewRendererTest, DrawsEachFormatOrRefusesIt) {
     EXPECT_EQ(png->image.size(), QSize(300, 200));
     EXPECT_EQ(png->mimeType, "image/png");
 
-    const auto pdf = PreviewRenderer::render(representation(Format::pdf, "pdf", onePagePdf()), style_);
+    const auto pdf =
+        PreviewRenderer::render(representation(Format::pdf, "pdf", onePagePdf()), style_);
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->mode, Mode::image);
     EXPECT_EQ(pdf->image.height(), style_.pictureBounds.height());
@@ -77,18 +79,21 @@ TEST_F(PreviewRendererTest, DrawsEachFormatOrRefusesIt) {
     EXPECT_EQ(pdf->mimeType, "application/pdf");
 
     const auto rtf = PreviewRenderer::render(
-        representation(Format::rtf, "rtf", "{\\rtf1{\\fonttbl{\\f0 Times;}}Hello\\par world}"), style_);
+        representation(Format::rtf, "rtf", "{\\rtf1{\\fonttbl{\\f0 Times;}}Hello\\par world}"),
+        style_);
     ASSERT_TRUE(rtf);
     EXPECT_EQ(rtf->mode, Mode::text);
     EXPECT_EQ(rtf->text, "Hello\nworld");
 
-    const auto text = PreviewRenderer::render(representation(Format::plainText, "txt", "plain"), style_);
+    const auto text =
+        PreviewRenderer::render(representation(Format::plainText, "txt", "plain"), style_);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text, "plain");
     EXPECT_EQ(text->mimeType, "text/plain");
 
     EXPECT_FALSE(PreviewRenderer::render(representation(Format::image, "png", "broken"), style_));
-    EXPECT_FALSE(PreviewRenderer::render(representation(Format::pdf, "pdf", "%PDF-1.4 broken"), style_));
+    EXPECT_FALSE(
+        PreviewRenderer::render(representation(Format::pdf, "pdf", "%PDF-1.4 broken"), style_));
     EXPECT_FALSE(PreviewRenderer::render(representation(Format::rtf, "rtf", "not rtf"), style_));
 }
 
@@ -97,7 +102,9 @@ TEST_F(PreviewRendererTest, HtmlIsDrawnWithoutLoadingWhatItRefersTo) {
     const QString red = file("red.png", TestImages::solid(QSize(80, 80), Qt::red));
     const QByteArray html = "<html><body style=\"background-image: url('file://" + red.toUtf8() +
                             "')\"><h1>Heading</h1><p>Some <b>bold</b> text.</p>"
-                            "<img src=\"file://" + red.toUtf8() + "\" width=80 height=80>"
+                            "<img src=\"file://" +
+                            red.toUtf8() +
+                            "\" width=80 height=80>"
                             "<img src=\"https://example.invalid/x.png\"></body></html>";
     const auto page = PreviewRenderer::render(representation(Format::html, "html", html), style_);
     ASSERT_TRUE(page);
@@ -110,18 +117,22 @@ TEST_F(PreviewRendererTest, HtmlIsDrawnWithoutLoadingWhatItRefersTo) {
 
 TEST_F(PreviewRendererTest, AFileIsShownByWhatItHolds) {
     const QString image = file("photo.png", TestImages::solid(QSize(64, 48), Qt::green));
-    const PreviewPage imagePage = PreviewRenderer::renderFile(QUrl::fromLocalFile(image), icons_, style_);
+    const PreviewPage imagePage =
+        PreviewRenderer::renderFile(QUrl::fromLocalFile(image), icons_, style_);
     EXPECT_EQ(imagePage.mode, Mode::image);
     EXPECT_EQ(imagePage.image.size(), QSize(64, 48));
     EXPECT_EQ(imagePage.mimeType, "image/png");
 
     const QString notes = file("notes.txt", QByteArray(200 * 1024, 'n'));
-    const PreviewPage textPage = PreviewRenderer::renderFile(QUrl::fromLocalFile(notes), icons_, style_);
+    const PreviewPage textPage =
+        PreviewRenderer::renderFile(QUrl::fromLocalFile(notes), icons_, style_);
     EXPECT_EQ(textPage.mode, Mode::text);
     EXPECT_EQ(textPage.text.size(), PreviewContent::maxFileTextBytes);
 
-    const QString archive = file("data.bin", QByteArray("\x00\x01\x02\x03\xff\xfe\x00\x00zzzz", 12));
-    const PreviewPage filePage = PreviewRenderer::renderFile(QUrl::fromLocalFile(archive), icons_, style_);
+    const QString archive =
+        file("data.bin", QByteArray("\x00\x01\x02\x03\xff\xfe\x00\x00zzzz", 12));
+    const PreviewPage filePage =
+        PreviewRenderer::renderFile(QUrl::fromLocalFile(archive), icons_, style_);
     EXPECT_EQ(filePage.mode, Mode::file);
     EXPECT_EQ(filePage.fileName, "data.bin");
     EXPECT_EQ(filePage.fileDetail, "12 bytes");
@@ -136,8 +147,8 @@ TEST_F(PreviewRendererTest, AFifoOrAMissingFileIsNotRead) {
     EXPECT_EQ(pipe.mode, Mode::file);
     EXPECT_EQ(pipe.fileName, "pipe.txt");
     EXPECT_EQ(pipe.fileDetail, "");
-    const PreviewPage gone =
-        PreviewRenderer::renderFile(QUrl::fromLocalFile(root_.filePath("gone.pdf")), icons_, style_);
+    const PreviewPage gone = PreviewRenderer::renderFile(
+        QUrl::fromLocalFile(root_.filePath("gone.pdf")), icons_, style_);
     EXPECT_EQ(gone.mode, Mode::file);
     EXPECT_EQ(gone.fileName, "gone.pdf");
     EXPECT_EQ(gone.mimeType, "application/pdf");

@@ -6,12 +6,12 @@
 #include "support/TestImages.h"
 #include "support/WaitUntil.h"
 
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -142,12 +142,13 @@ TEST_F(QuickLookControllerTest, OpenWritesTheShownRepresentationAndHandsItOver) 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), tiff);
-    EXPECT_EQ(file.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                     QFile::WriteUser),
+    EXPECT_EQ(file.permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions());
 
-    controller_->toggle(clip(ClipKind::richText, 6, "Rich"),
-                        {{PasteboardTypes::plainText, "plain"}, {PasteboardTypes::rtf, "{\\rtf1 rich}"}});
+    controller_->toggle(
+        clip(ClipKind::richText, 6, "Rich"),
+        {{PasteboardTypes::plainText, "plain"}, {PasteboardTypes::rtf, "{\\rtf1 rich}"}});
     EXPECT_EQ(controller_->mode(), "text");
     EXPECT_EQ(controller_->text(), "rich");
     controller_->openInDefaultApp();
