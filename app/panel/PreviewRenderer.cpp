@@ -11,8 +11,6 @@
 #include <unistd.h>
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -20,14 +18,10 @@
 #include <QPdfDocument>
 #include <QStringDecoder>
 #include <QTextDocument>
-#include <QTimer>
 #include <cerrno>
 
 namespace PreviewRenderer {
 namespace {
-
-// How long a PDF may take to open.
-constexpr int kPdfLoadTimeoutMs = 5000;
 
 // A document that loads nothing it refers to.
 class SealedDocument : public QTextDocument {
@@ -96,13 +90,8 @@ QImage drawPdf(const QByteArray& pdf, const Style& style) {
     buffer.setData(pdf);
     buffer.open(QIODevice::ReadOnly);
     QPdfDocument document;
+    // A whole document in memory loads at once; one still loading is not drawn.
     document.load(&buffer);
-    if (document.status() == QPdfDocument::Status::Loading) {
-        QEventLoop loop;
-        QObject::connect(&document, &QPdfDocument::statusChanged, &loop, &QEventLoop::quit);
-        QTimer::singleShot(kPdfLoadTimeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) {
         return {};
     }

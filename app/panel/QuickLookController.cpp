@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QMimeDatabase>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -23,14 +24,24 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPreview, "brimwell.preview")
 
+// The name of the app the desktop opens `mimeType` with, or failing that one of the types it
+// is a kind of (a C source file opens in the text editor).
 std::optional<QString> desktopAppName(const QString& mimeType) {
-    const std::optional<QString> id = MimeApps::defaultApp(mimeType);
-    if (!id) {
-        return std::nullopt;
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
+    const QStringList types =
+        type.isValid() ? QStringList{type.name()} + type.allAncestors() : QStringList{mimeType};
+    for (const QString& candidate : types) {
+        const std::optional<QString> id = MimeApps::defaultApp(candidate);
+        if (!id) {
+            continue;
+        }
+        const QString appId = id->chopped(QStringLiteral(".desktop").size());
+        if (const std::optional<DesktopEntries::Entry> entry =
+                DesktopEntries().entryForApp(appId)) {
+            return entry->name;
+        }
     }
-    const QString appId = id->chopped(QStringLiteral(".desktop").size());
-    const std::optional<DesktopEntries::Entry> entry = DesktopEntries().entryForApp(appId);
-    return entry ? std::optional(entry->name) : std::nullopt;
+    return std::nullopt;
 }
 
 }  // namespace

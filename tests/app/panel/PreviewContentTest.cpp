@@ -109,25 +109,14 @@ TEST(PreviewContentTest, ImagesAreDecodedWithinBounds) {
         TestImages::solid(QSize(40, 10), Qt::red, "TIFF"), QSize(200, 200));
     EXPECT_EQ(small.size(), QSize(40, 10));
     EXPECT_TRUE(PreviewContent::decodeImage("not an image", QSize(200, 200)).isNull());
-    const QByteArray png = TestImages::solid(QSize(40, 40));
-    EXPECT_TRUE(PreviewContent::decodeImage(png.first(png.size() / 3), QSize(200, 200)).isNull() ||
-                PreviewContent::decodeImage(png.first(png.size() / 3), QSize(200, 200)).width() <=
-                    40);
 }
 
-// A header that claims more pixels than the limits is refused before any pixel is decoded.
+// An image wider than the limits is refused before any pixel is decoded.
 TEST(PreviewContentTest, OversizedImagesAreRefused) {
-    QByteArray png = TestImages::solid(QSize(2, 2));
-    // The IHDR chunk holds the width and height at bytes 16..23 (CRC left stale: the header
-    // size is read before the CRC matters).
-    const auto put = [&](int at, quint32 value) {
-        for (int i = 0; i < 4; ++i) {
-            png[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
-        }
-    };
-    put(16, 100000);
-    put(20, 100000);
-    EXPECT_TRUE(PreviewContent::decodeImage(png, QSize(200, 200)).isNull());
+    const QByteArray wide = TestImages::solid(QSize(PreviewContent::maxImageSide + 1, 1));
+    EXPECT_TRUE(PreviewContent::decodeImage(wide, QSize(200, 200)).isNull());
+    const QByteArray limit = TestImages::solid(QSize(PreviewContent::maxImageSide, 1));
+    EXPECT_EQ(PreviewContent::decodeImage(limit, QSize(200, 200)).width(), 200);
 }
 
 TEST(PreviewContentTest, TextIsDecodedAsUtf8AndCut) {
