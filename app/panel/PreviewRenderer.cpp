@@ -99,9 +99,10 @@ QImage drawPdf(const QByteArray& pdf, const Style& style) {
     if (points.isEmpty()) {
         return {};
     }
-    const QSize size = points.scaled(QSizeF(style.pictureBounds), Qt::KeepAspectRatio)
-                           .toSize()
-                           .expandedTo(QSize(1, 1));
+    // Laid out like a document: the page's width is the document width; a tall page is cut.
+    const qreal width = style.documentWidth * style.devicePixelRatio;
+    const QSize size(qCeil(width), std::clamp(qCeil(width * points.height() / points.width()), 1,
+                                              maxDocumentHeight));
     QImage page = document.render(0, size);
     if (page.isNull()) {
         return {};

@@ -26,8 +26,9 @@ struct Style {
 inline constexpr int maxDocumentHeight = 8000;
 inline constexpr qsizetype maxHtmlBytes = 2 * 1024 * 1024;
 
-// The page for `representation`; none when it cannot be drawn here (a corrupt or oversized
-// image, a PDF that does not open, RTF that is not RTF).
+// The page for `representation`: images fitted into the picture bounds, HTML and the first
+// page of a PDF drawn at the document width. None when it cannot be drawn here (a corrupt or
+// oversized image, a PDF that does not open, RTF that is not RTF).
 std::optional<PreviewPage> render(const PreviewRepresentation& representation, const Style& style);
 
 // The page for the copied file `url`: an image file as the image, a text file as the text

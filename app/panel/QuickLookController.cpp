@@ -117,7 +117,8 @@ bool QuickLookController::load(const ClipItem& item, const QList<ContentBlob>& b
         for (const PreviewRepresentation& candidate : PreviewContent::candidates(blobs)) {
             page = PreviewRenderer::render(candidate, style);
             if (page) {
-                document = candidate.format == PreviewRepresentation::Format::html;
+                document = candidate.format == PreviewRepresentation::Format::html ||
+                           candidate.format == PreviewRepresentation::Format::pdf;
                 data = candidate.data;
                 name = PreviewContent::fileName(item, candidate.extension);
                 break;

@@ -74,7 +74,8 @@ TEST_F(PreviewRendererTest, DrawsEachFormatOrRefusesIt) {
         PreviewRenderer::render(representation(Format::pdf, "pdf", onePagePdf()), style_);
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->mode, Mode::image);
-    EXPECT_EQ(pdf->image.height(), style_.pictureBounds.height());
+    EXPECT_EQ(pdf->image.width(), style_.documentWidth);
+    EXPECT_NEAR(pdf->image.height(), style_.documentWidth * 297 / 210, 2);
     EXPECT_GT(pixelsOf(pdf->image, Qt::blue), pdf->image.width() * pdf->image.height() / 2);
     EXPECT_EQ(pdf->mimeType, "application/pdf");
 

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProcess>
@@ -208,6 +209,19 @@ TEST_F(QuickLookWindowOnX11, KeysCloseThePreview) {
                       {PasteboardTypes::plainText, "Formatted text"}}));
     screenshot("preview-html.png");
     ASSERT_TRUE(press("space"));
+    EXPECT_TRUE(waitUntil([&] { return !controller_->isVisible(); }));
+
+    const QString archive = root_.filePath("backup.tar.gz");
+    {
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x1f\x8b\x08\x00", 4) + QByteArray(123456, '\0'));
+    }
+    ASSERT_TRUE(show(clip(ClipKind::file, 15, "backup.tar.gz"),
+                     {{PasteboardTypes::fileURL, QUrl::fromLocalFile(archive).toEncoded()}}));
+    EXPECT_EQ(controller_->mode(), "file");
+    screenshot("preview-file.png");
+    ASSERT_TRUE(press("Escape"));
     EXPECT_TRUE(waitUntil([&] { return !controller_->isVisible(); }));
 }
 
