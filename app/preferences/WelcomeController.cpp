@@ -26,6 +26,7 @@ WelcomeController::WelcomeController(AppSettings& settings, KeySender& keySender
 
 WelcomeController::~WelcomeController() {
     delete window_;
+    delete closing_;
 }
 
 void WelcomeController::show() {
@@ -45,13 +46,14 @@ void WelcomeController::show() {
     }
     window_->setTitle(windowTitle);
     applyShape();
-    connect(window_, &QWindow::widthChanged, this, &WelcomeController::applyShape);
-    connect(window_, &QWindow::heightChanged, this, &WelcomeController::applyShape);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window_->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window_->setPosition(frame.topLeft());
-    }
+    centre();
+    // The card's height settles once its wrapped texts are laid out.
+    connect(window_, &QWindow::heightChanged, this, [this] {
+        applyShape();
+        if (window_->position() == centred_) {
+            centre();
+        }
+    });
     const bool reduceMotion = desktop_.reduceMotion && desktop_.reduceMotion();
     window_->setOpacity(reduceMotion ? 1.0 : 0.0);
     window_->show();
@@ -63,6 +65,15 @@ void WelcomeController::show() {
         fade_->setStartValue(0.0);
         fade_->setEndValue(1.0);
         fade_->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void WelcomeController::centre() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window_->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        centred_ = frame.topLeft();
+        window_->setPosition(centred_);
     }
 }
 
@@ -90,7 +101,10 @@ void WelcomeController::close() {
         return;
     }
     window_->hide();
-    window_->deleteLater();
+    // Deferred: the card may be in the middle of delivering the key or click that closed it.
+    delete closing_;
+    closing_ = window_;
+    closing_->deleteLater();
     window_ = nullptr;
     emit closed();
 }

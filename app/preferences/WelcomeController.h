@@ -2,15 +2,15 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QPropertyAnimation>
+#include <QQuickWindow>
 #include <QString>
 #include <QVariantList>
 #include <functional>
 
 class AppSettings;
 class KeySender;
-class QPropertyAnimation;
 class QQmlEngine;
-class QQuickWindow;
 
 // The greeting of the first launch: a small card in the middle of the screen that says what
 // the app does, where it lives and how to open it (with the shortcut actually set), and
@@ -78,11 +78,16 @@ signals:
 private:
     void close();
     void applyShape();
+    void centre();
 
     AppSettings& settings_;
     KeySender& keySender_;
     QQmlEngine& engine_;
     Desktop desktop_;
     QPointer<QQuickWindow> window_;
+    // A closed card until its deferred deletion; it binds to this controller.
+    QPointer<QQuickWindow> closing_;
     QPointer<QPropertyAnimation> fade_;
+    // Where the card was centred, until the user moves it.
+    QPoint centred_;
 };

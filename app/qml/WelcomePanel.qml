@@ -18,10 +18,6 @@ Window {
     color: "transparent"
     width: 440
     height: content.implicitHeight + 2 * 28
-    minimumWidth: width
-    maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
 
     SystemPalette {
         id: system
@@ -57,8 +53,9 @@ Window {
         ColumnLayout {
             id: content
 
-            anchors.fill: parent
-            anchors.margins: 28
+            x: 28
+            y: 28
+            width: panel.width - 2 * 28
             spacing: 22
 
             Image {
@@ -76,14 +73,17 @@ Window {
                 spacing: 6
 
                 Text {
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
                     text: panel.controller.title
                     color: panel.textColor
                     font.pixelSize: 24
                     font.weight: Font.DemiBold
                 }
                 Text {
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
                     text: panel.controller.tagline
                     color: panel.secondaryColor
                     font.pixelSize: 13
@@ -128,6 +128,17 @@ Window {
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     Accessible.description: panel.controller.note
+                    contentItem: Text {
+                        text: enable.text
+                        font: enable.font
+                        color: system.highlightedText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: 8
+                        color: enable.down ? Qt.darker(system.highlight, 1.15) : system.highlight
+                    }
                     onClicked: panel.controller.enableAutoPaste()
                 }
                 Text {

@@ -26,8 +26,8 @@ QString firstLaunch(TrayDesktop& desktop) {
 }
 
 bool hasSeenWelcome(TrayDesktop& desktop) {
-    const BrimwellHome::Run dump = desktop.runBrimwell({"--settings-dump"});
-    return dump.standardOutput.simplified().contains("\"hasSeenWelcome\": true");
+    QByteArray dump = desktop.runBrimwell({"--settings-dump"}).standardOutput;
+    return dump.replace(" ", "").contains("\"hasSeenWelcome\":true");
 }
 
 // Presses `key` in the card, as the user would once it has the focus, until it closes.
