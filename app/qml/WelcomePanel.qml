@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import QtQuick.Layouts
@@ -9,7 +11,8 @@ import QtQuick.Controls.Basic
 Window {
     id: panel
 
-    required property QtObject controller
+    // WelcomeController.
+    required property var controller
 
     readonly property color textColor: system.windowText
     readonly property color secondaryColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.6)
@@ -64,7 +67,8 @@ Window {
                 Layout.preferredWidth: 84
                 Layout.preferredHeight: 84
                 visible: panel.controller.appIcon !== ""
-                sourceSize: Qt.size(168, 168)
+                sourceSize.width: 168
+                sourceSize.height: 168
                 source: panel.controller.appIcon
             }
 

@@ -26,7 +26,8 @@ RowLayout {
             anchors.centerIn: parent
             width: 16
             height: 16
-            sourceSize: Qt.size(32, 32)
+            sourceSize.width: 32
+            sourceSize.height: 32
             source: "image://welcome/" + row.symbol + "/" + row.accent.toString().substring(1)
         }
     }

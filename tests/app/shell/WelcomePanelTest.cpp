@@ -45,7 +45,15 @@ TEST(WelcomePanelTest, AFirstLaunchGreetsOnceAndTheCardMovesByItsBackground) {
     const QString window = firstLaunch(desktop);
     ASSERT_FALSE(window.isEmpty()) << "the welcome card never showed";
     EXPECT_TRUE(hasSeenWelcome(desktop));
-    const QRect before = desktop.geometry(window);
+    // The card is centred again once its wrapped texts have settled its height.
+    QRect before;
+    int sameReads = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect now = desktop.geometry(window);
+        sameReads = now == before ? sameReads + 1 : 0;
+        before = now;
+        return sameReads >= 5;
+    }));
     EXPECT_EQ(before.width(), 440);
 
     // A press on the background's margin, a drag, a release.
