@@ -151,6 +151,7 @@ void AppDelegate::buildControllers() {
     viewModel_ = std::make_unique<HistoryViewModel>(*store_, *desktopEntries_, *iconTheme_);
     panel_ = std::make_unique<HistoryPanelController>(*viewModel_);
     statusItem_ = std::make_unique<StatusItemController>();
+    connect(welcome_.get(), &WelcomeController::closed, this, &AppDelegate::showWhereTheAppLives);
 }
 
 void AppDelegate::connectViewModel() {
@@ -274,6 +275,16 @@ void AppDelegate::scheduleFirstView() {
             }
         });
     }
+}
+
+// After the welcome card, points at where the app now lives and how it opens.
+void AppDelegate::showWhereTheAppLives() {
+    const QString keys = settings_.shortcuts().displayText(KeyboardShortcuts::openPanel());
+    const QString text =
+        StatusItemController::trayAvailable()
+            ? tr("Brimwell is in the system tray; %1 opens the history").arg(keys)
+            : tr("No system tray: %1 or running brimwell opens the history").arg(keys);
+    toast_->show(text, ToastController::checkmarkSymbol, anchor());
 }
 
 void AppDelegate::openUrls(const QStringList& urls) {

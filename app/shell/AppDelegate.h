@@ -105,6 +105,7 @@ private:
     void connectStatusItem();
     void registerShortcut();
     void scheduleFirstView();
+    void showWhereTheAppLives();
     void checkForUpdates();
     QRect anchor() const;
 

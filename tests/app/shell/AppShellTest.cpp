@@ -298,12 +298,20 @@ TEST(ToastTest, AClickOnTheToastReachesTheWindowUnderIt) {
     ASSERT_TRUE(waitUntil([&] {
         return !desktop.search({"--onlyvisible", "--name", "^click-recorder$"}).isEmpty();
     }));
-    // The first start's note is a toast; it lives for about a second, so a click that lands
-    // after it went is not evidence and the start is tried again.
+    // Closing the first start's welcome card leaves a toast at the tray icon; it lives for
+    // about a second, so a click that lands after it went is not evidence and the start is
+    // tried again.
     bool clickedOnToast = false;
     for (int attempt = 0; attempt < 5 && !clickedOnToast; ++attempt) {
         ASSERT_EQ(desktop.runBrimwell({"--set", "hasSeenWelcome=false"}).exitStatus, 0);
         ASSERT_TRUE(desktop.startApp());
+        QString welcome;
+        ASSERT_TRUE(waitUntil([&] {
+            welcome = desktop.search({"--onlyvisible", "--name", "^Welcome to Brimwell$"}).value(0);
+            return !welcome.isEmpty();
+        }));
+        desktop.xdotool({"windowfocus", "--sync", welcome});
+        desktop.xdotool({"key", "Escape"});
         QString toast;
         ASSERT_TRUE(waitUntil([&] {
             toast = desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).value(0);
