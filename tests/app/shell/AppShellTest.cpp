@@ -310,18 +310,32 @@ TEST(ToastTest, AClickOnTheToastReachesTheWindowUnderIt) {
             welcome = desktop.search({"--onlyvisible", "--name", "^Welcome to Brimwell$"}).value(0);
             return !welcome.isEmpty();
         }));
-        desktop.xdotool({"windowfocus", "--sync", welcome});
-        desktop.xdotool({"key", "Escape"});
-        QString toast;
+        // The card may not have the focus yet when the first Escape arrives.
         ASSERT_TRUE(waitUntil([&] {
-            toast = desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).value(0);
-            return !toast.isEmpty();
+            desktop.xdotool({"windowfocus", "--sync", welcome});
+            desktop.xdotool({"key", "Escape"});
+            return waitUntil(
+                [&] {
+                    return desktop.search({"--onlyvisible", "--name", "^Welcome to Brimwell$"})
+                        .isEmpty();
+                },
+                std::chrono::milliseconds(500));
         }));
-        const QPoint centre = desktop.geometry(toast).center();
-        recorder->readAllStandardOutput();
-        desktop.xdotool({"mousemove", "--sync", QString::number(centre.x()),
-                         QString::number(centre.y()), "click", "1"});
-        clickedOnToast = !desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).isEmpty();
+        QString toast;
+        if (waitUntil(
+                [&] {
+                    toast =
+                        desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).value(0);
+                    return !toast.isEmpty();
+                },
+                std::chrono::seconds(5))) {
+            const QPoint centre = desktop.geometry(toast).center();
+            recorder->readAllStandardOutput();
+            desktop.xdotool({"mousemove", "--sync", QString::number(centre.x()),
+                             QString::number(centre.y()), "click", "1"});
+            clickedOnToast =
+                !desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).isEmpty();
+        }
         desktop.app().kill();
         desktop.app().waitForFinished();
     }
