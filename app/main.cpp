@@ -3,6 +3,8 @@
 #include "app/cli/LaunchOptions.h"
 #include "app/common/CaptureLog.h"
 #include "app/common/MainThreadScheduler.h"
+#include "app/preferences/FeedUpdater.h"
+#include "app/preferences/UpdateController.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/LegacyMigration.h"
 #include "app/shell/AppDelegate.h"
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QThread>
 #include <QUrl>
 #include <cstdio>
@@ -122,8 +125,8 @@ int forwardToRunningApp(const QString& folder, const InstanceMessage& request) {
     }
 }
 
-int runApp(int argc, char** argv, AppSettings& settings, const LaunchOptions& options,
-           const QStringList& urls) {
+int runApp(int argc, char** argv, AppSettings& settings, const QString& settingsFolder,
+           const LaunchOptions& options, const QStringList& urls) {
     const Result<QString> folder = InstanceSocket::folder();
     if (!folder) {
         return failToRun(folder.error().message);
@@ -159,7 +162,10 @@ int runApp(int argc, char** argv, AppSettings& settings, const LaunchOptions& op
     }
     MessageBoxDialogs dialogs;
     MainThreadScheduler scheduler;
-    AppDelegate delegate(options, {settings, *session, dialogs, scheduler}, isDebugRun());
+    QNetworkAccessManager network;
+    UpdateController updates(settings, network, UpdateController::builtInConfig(settingsFolder));
+    FeedUpdater updater(updates);
+    AppDelegate delegate(options, {settings, *session, dialogs, scheduler, &updater}, isDebugRun());
     if (const Result<void> launched = delegate.launch(); !launched) {
         return failToRun(QStringLiteral("could not open the clipboard history: ") +
                          launched.error().message);
@@ -206,5 +212,5 @@ int main(int argc, char** argv) {
             break;
     }
     CaptureLog::setEnabled(parsed.options.debugLogging);
-    return runApp(argc, argv, settings, parsed.options, urlArguments(arguments));
+    return runApp(argc, argv, settings, *settingsFolder, parsed.options, urlArguments(arguments));
 }

@@ -9,9 +9,11 @@
 #include "app/panel/HistoryPanelController.h"
 #include "app/panel/HistoryViewModel.h"
 #include "app/paste/Paster.h"
+#include "app/preferences/WelcomeController.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/SettingsKey.h"
 #include "app/shell/AppDialogs.h"
+#include "app/shell/ReduceMotion.h"
 #include "app/shell/StatusItemController.h"
 #include "app/shell/ToastController.h"
 #include "app/shell/Updater.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QStyle>
 #include <QUrl>
 
@@ -59,7 +62,12 @@ AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, boo
       scheduler_(collaborators.scheduler),
       updater_(collaborators.updater),
       debugRun_(debugRun),
-      toast_(std::make_unique<ToastController>()) {}
+      engine_(std::make_unique<QQmlEngine>()),
+      toast_(std::make_unique<ToastController>()),
+      welcome_(std::make_unique<WelcomeController>(
+          settings_, *session_.keySender, *engine_,
+          WelcomeController::Desktop{&StatusItemController::trayAvailable,
+                                     &ReduceMotion::requested})) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -143,6 +151,7 @@ void AppDelegate::buildControllers() {
     viewModel_ = std::make_unique<HistoryViewModel>(*store_, *desktopEntries_, *iconTheme_);
     panel_ = std::make_unique<HistoryPanelController>(*viewModel_);
     statusItem_ = std::make_unique<StatusItemController>();
+    connect(welcome_.get(), &WelcomeController::closed, this, &AppDelegate::showWhereTheAppLives);
 }
 
 void AppDelegate::connectViewModel() {
@@ -262,22 +271,20 @@ void AppDelegate::scheduleFirstView() {
     } else if (!settings_.boolValue(SettingsKey::hasSeenWelcome)) {
         scheduler_.schedule(std::chrono::milliseconds(welcomeDelayMsecs), [self] {
             if (self) {
-                self->showFirstLaunchNote();
+                self->welcome_->show();
             }
         });
     }
 }
 
-// Stands in for the welcome panel: says once where the app lives and how to open it.
-void AppDelegate::showFirstLaunchNote() {
+// After the welcome card, points at where the app now lives and how it opens.
+void AppDelegate::showWhereTheAppLives() {
     const QString keys = settings_.shortcuts().displayText(KeyboardShortcuts::openPanel());
     const QString text =
         StatusItemController::trayAvailable()
             ? tr("Brimwell is in the system tray; %1 opens the history").arg(keys)
             : tr("No system tray: %1 or running brimwell opens the history").arg(keys);
     toast_->show(text, ToastController::checkmarkSymbol, anchor());
-    [[maybe_unused]] const Result<void> stored =
-        settings_.setValue(SettingsKey::hasSeenWelcome, true);
 }
 
 void AppDelegate::openUrls(const QStringList& urls) {

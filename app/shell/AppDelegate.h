@@ -25,8 +25,10 @@ class MainThreadScheduler;
 class Paster;
 class StatusItemController;
 class SyncController;
+class QQmlEngine;
 class ToastController;
 class Updater;
+class WelcomeController;
 struct DesktopSession;
 
 // The running app: opens the history, builds every long-lived controller once and wires
@@ -92,6 +94,7 @@ public:
     StatusItemController* statusItem() const { return statusItem_.get(); }
     ToastController* toast() const { return toast_.get(); }
     ClipboardMonitor* monitor() const { return monitor_.get(); }
+    WelcomeController* welcome() const { return welcome_.get(); }
     HistoryViewModel* viewModel() const { return viewModel_.get(); }
 
 private:
@@ -102,7 +105,7 @@ private:
     void connectStatusItem();
     void registerShortcut();
     void scheduleFirstView();
-    void showFirstLaunchNote();
+    void showWhereTheAppLives();
     void checkForUpdates();
     QRect anchor() const;
 
@@ -114,7 +117,9 @@ private:
     Updater* updater_;
     bool debugRun_;
     QString databasePath_;
+    std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<ToastController> toast_;
+    std::unique_ptr<WelcomeController> welcome_;
     std::unique_ptr<HistoryStore> store_;
     std::unique_ptr<SyncController> sync_;
     std::unique_ptr<ClipboardMonitor> monitor_;

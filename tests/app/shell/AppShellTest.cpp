@@ -298,22 +298,44 @@ TEST(ToastTest, AClickOnTheToastReachesTheWindowUnderIt) {
     ASSERT_TRUE(waitUntil([&] {
         return !desktop.search({"--onlyvisible", "--name", "^click-recorder$"}).isEmpty();
     }));
-    // The first start's note is a toast; it lives for about a second, so a click that lands
-    // after it went is not evidence and the start is tried again.
+    // Closing the first start's welcome card leaves a toast at the tray icon; it lives for
+    // about a second, so a click that lands after it went is not evidence and the start is
+    // tried again.
     bool clickedOnToast = false;
     for (int attempt = 0; attempt < 5 && !clickedOnToast; ++attempt) {
         ASSERT_EQ(desktop.runBrimwell({"--set", "hasSeenWelcome=false"}).exitStatus, 0);
         ASSERT_TRUE(desktop.startApp());
-        QString toast;
+        QString welcome;
         ASSERT_TRUE(waitUntil([&] {
-            toast = desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).value(0);
-            return !toast.isEmpty();
+            welcome = desktop.search({"--onlyvisible", "--name", "^Welcome to Brimwell$"}).value(0);
+            return !welcome.isEmpty();
         }));
-        const QPoint centre = desktop.geometry(toast).center();
-        recorder->readAllStandardOutput();
-        desktop.xdotool({"mousemove", "--sync", QString::number(centre.x()),
-                         QString::number(centre.y()), "click", "1"});
-        clickedOnToast = !desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).isEmpty();
+        // The card may not have the focus yet when the first Escape arrives.
+        ASSERT_TRUE(waitUntil([&] {
+            desktop.xdotool({"windowfocus", "--sync", welcome});
+            desktop.xdotool({"key", "Escape"});
+            return waitUntil(
+                [&] {
+                    return desktop.search({"--onlyvisible", "--name", "^Welcome to Brimwell$"})
+                        .isEmpty();
+                },
+                std::chrono::milliseconds(500));
+        }));
+        QString toast;
+        if (waitUntil(
+                [&] {
+                    toast =
+                        desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).value(0);
+                    return !toast.isEmpty();
+                },
+                std::chrono::seconds(5))) {
+            const QPoint centre = desktop.geometry(toast).center();
+            recorder->readAllStandardOutput();
+            desktop.xdotool({"mousemove", "--sync", QString::number(centre.x()),
+                             QString::number(centre.y()), "click", "1"});
+            clickedOnToast =
+                !desktop.search({"--onlyvisible", "--name", "^Brimwell toast$"}).isEmpty();
+        }
         desktop.app().kill();
         desktop.app().waitForFinished();
     }

@@ -20,6 +20,9 @@ TrayDesktop::TrayDesktop() {
     running_ = windowManager_ && tray_ && waitUntil([&] {
                    return !search({"--classname", "panel"}).isEmpty();
                });
+    // The first launch's welcome card would take the focus from what a test opens; the
+    // tests of the card clear this again.
+    running_ = running_ && home_.run({"--set", "hasSeenWelcome=true"}).exitStatus == 0;
 }
 
 TrayDesktop::~TrayDesktop() {

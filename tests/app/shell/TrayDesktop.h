@@ -13,7 +13,8 @@
 
 // A desktop for the app under test: a private Xvfb with a window manager (evilwm) and a
 // tray host (trayer) at its top right, and the real `brimwell` started in it against a
-// private home. Everything it started is stopped with it.
+// private home that has seen the first launch's welcome. Everything it started is stopped
+// with it.
 class TrayDesktop {
 public:
     TrayDesktop();
