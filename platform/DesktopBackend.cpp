@@ -3,6 +3,7 @@
 #include "platform/wayland/WaylandSession.h"
 #include "platform/x11/X11Session.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 namespace {
@@ -14,7 +15,8 @@ Q_LOGGING_CATEGORY(lcBackend, "brimwell.backend")
 namespace DesktopBackend {
 
 QString noDataControlNotice() {
-    return QStringLiteral("background capture needs a compositor with the data-control protocol");
+    return QCoreApplication::translate(
+        "DesktopBackend", "background capture needs a compositor with the data-control protocol");
 }
 
 Result<DesktopSession> openDesktopSession(QString* notice) {
