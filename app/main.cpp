@@ -10,6 +10,7 @@
 #include "app/shell/InstanceServer.h"
 #include "app/shell/InstanceSocket.h"
 #include "app/shell/MessageBoxDialogs.h"
+#include "app/shell/StatusItemController.h"
 #include "core/XdgDirectories.h"
 #include "platform/DesktopBackend.h"
 #include "platform/x11/X11Pasteboard.h"
