@@ -96,8 +96,9 @@ PortalGlobalShortcut::PortalGlobalShortcut(QDBusConnection bus, QObject* parent)
         qCInfo(lcPortal) << "no desktop portal on the session bus: no global shortcut";
         return;
     }
-    bus_.connect(portalName(), portalPath(), kShortcutsInterface, QStringLiteral("Activated"), this,
-                 SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    bus_.connect(
+        portalName(), portalPath(), kShortcutsInterface, QStringLiteral("Activated"), this,
+        SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap, QDBusMessage)));
     createSession();
 }
 
@@ -254,11 +255,17 @@ void PortalGlobalShortcut::onBindResponse(uint response, const QVariantMap&,
 }
 
 void PortalGlobalShortcut::onActivated(const QDBusObjectPath& session, const QString& id,
-                                       qulonglong, const QVariantMap&) {
-    if (available_ && !session_.isEmpty() && session.path() == session_ &&
-        id == QLatin1String(shortcutId) && !keys_.isEmpty()) {
-        emit activated();
+                                       qulonglong, const QVariantMap&,
+                                       const QDBusMessage& message) {
+    if (!available_ || session_.isEmpty() || session.path() != session_ ||
+        id != QLatin1String(shortcutId) || keys_.isEmpty()) {
+        return;
     }
+    // Only the portal itself: any client on the bus can send a signal that looks like its.
+    if (message.service() != bus_.interface()->serviceOwner(portalName()).value()) {
+        return;
+    }
+    emit activated();
 }
 
 void PortalGlobalShortcut::fail(const QString& reason) {

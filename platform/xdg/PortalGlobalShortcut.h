@@ -53,7 +53,7 @@ private slots:
     void onSessionResponse(uint response, const QVariantMap& results, const QDBusMessage& message);
     void onBindResponse(uint response, const QVariantMap& results, const QDBusMessage& message);
     void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
-                     const QVariantMap& options);
+                     const QVariantMap& options, const QDBusMessage& message);
 
 private:
     void createSession();
