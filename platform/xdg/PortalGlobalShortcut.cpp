@@ -51,6 +51,8 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 void registerTypes() {
     static const bool registered = [] {
+        // The Activated slot names it; a connection finds the slot's types by name.
+        qRegisterMetaType<QDBusObjectPath>();
         qDBusRegisterMetaType<PortalShortcut>();
         qDBusRegisterMetaType<QList<PortalShortcut>>();
         return true;
@@ -96,9 +98,12 @@ PortalGlobalShortcut::PortalGlobalShortcut(QDBusConnection bus, QObject* parent)
         qCInfo(lcPortal) << "no desktop portal on the session bus: no global shortcut";
         return;
     }
-    bus_.connect(
-        portalName(), portalPath(), kShortcutsInterface, QStringLiteral("Activated"), this,
-        SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap, QDBusMessage)));
+    if (!bus_.connect(
+            portalName(), portalPath(), kShortcutsInterface, QStringLiteral("Activated"), this,
+            SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap, QDBusMessage)))) {
+        fail(QStringLiteral("cannot listen for the shortcut's activation"));
+        return;
+    }
     createSession();
 }
 
