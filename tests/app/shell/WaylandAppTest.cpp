@@ -1,6 +1,7 @@
 #include "app/support/BrimwellHome.h"
 #include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"
+#include "platform/wayland/WaylandWorkspace.h"
 #include "support/SwayServer.h"
 #include "support/WaitUntil.h"
 #include "support/WlClipboard.h"
@@ -93,6 +94,30 @@ TEST_F(WaylandAppTest, RecordsAWaylandCopyAndRestoresAClipForWaylandClients) {
     // The app's own write is not recorded as a new copy.
     EXPECT_EQ(storedItems().size(), 2);
     EXPECT_EQ(app_.state(), QProcess::Running);
+}
+
+// No compositor here lets the app grab a key: the user binds `brimwell` instead, and that
+// second start toggles the panel, which the compositor lists as a window while it shows.
+TEST_F(WaylandAppTest, ALaterStartTogglesThePanel) {
+    Result<std::unique_ptr<WaylandWorkspace>> windows =
+        WaylandWorkspace::open(sway_.socket().toLocal8Bit());
+    ASSERT_TRUE(windows) << windows.error().message.toStdString();
+    ASSERT_TRUE(startApp()) << trace_.toStdString();
+    const auto panelShown = [&] {
+        for (const AppIdentity& app : (*windows)->runningApplications()) {
+            if (app.appId == "brimwell") {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(panelShown());
+    for (const bool shown : {true, false}) {
+        const BrimwellHome::Run later = home_.run({}, environment());
+        ASSERT_TRUE(later.finished);
+        EXPECT_EQ(later.exitStatus, 0) << later.standardError.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return panelShown() == shown; })) << shown;
+    }
 }
 
 }  // namespace
