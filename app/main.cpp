@@ -12,6 +12,7 @@
 #include "app/shell/InstanceServer.h"
 #include "app/shell/InstanceSocket.h"
 #include "app/shell/MessageBoxDialogs.h"
+#include "app/shell/StatusItemController.h"
 #include "core/XdgDirectories.h"
 #include "platform/DesktopBackend.h"
 #include "platform/x11/X11Pasteboard.h"
@@ -92,12 +93,17 @@ bool isDebugRun() {
 }
 
 // The one place that picks the desktop backend. A Wayland session whose compositor lacks
-// the clipboard data-control protocol runs on X11 through XWayland, and says so once.
-Result<DesktopSession> openDesktopSession() {
-    QString notice;
-    Result<DesktopSession> session = DesktopBackend::openDesktopSession(&notice);
-    if (!notice.isEmpty()) {
-        writeAll(stderr, (QStringLiteral("brimwell: ") + notice + u'\n').toUtf8());
+// the clipboard data-control protocol runs on X11 through XWayland, and says so once: in the
+// trace when it is on, else as a line on standard error; `*notice` keeps it for the tray.
+Result<DesktopSession> openDesktopSession(QString* notice) {
+    Result<DesktopSession> session = DesktopBackend::openDesktopSession(notice);
+    if (notice->isEmpty()) {
+        return session;
+    }
+    if (CaptureLog::enabled()) {
+        CaptureLog::debug([&] { return *notice; });
+    } else {
+        writeAll(stderr, (QStringLiteral("brimwell: ") + *notice + u'\n').toUtf8());
     }
     return session;
 }
@@ -153,7 +159,8 @@ int runApp(int argc, char** argv, AppSettings& settings, const QString& settings
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimwell"));
     QApplication::setQuitOnLastWindowClosed(false);
-    Result<DesktopSession> session = openDesktopSession();
+    QString notice;
+    Result<DesktopSession> session = openDesktopSession(&notice);
     if (!session) {
         return failToRun(QStringLiteral("cannot reach the desktop: ") + session.error().message);
     }
@@ -170,6 +177,7 @@ int runApp(int argc, char** argv, AppSettings& settings, const QString& settings
         return failToRun(QStringLiteral("could not open the clipboard history: ") +
                          launched.error().message);
     }
+    delegate.statusItem()->setNotice(notice);
     instance.setHandler([&](const InstanceMessage& message) { return delegate.handle(message); });
     if (!urls.isEmpty()) {
         delegate.openUrls(urls);

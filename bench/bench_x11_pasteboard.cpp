@@ -1,72 +1,23 @@
 // How fast the X11 clipboard notices a copy and reads it, against a private Xvfb with
 // xclip as the other program.
 #include "BenchPasteboard.h"
+#include "BenchXServer.h"
 #include "core/CapturePolicy.h"
 #include "core/PasteboardTypes.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Pasteboard.h"
 
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <unistd.h>
 #include <QCoreApplication>
-#include <QProcess>
 
 namespace {
 
 using BenchPasteboard::Clock;
 
-// Xvfb on a display number it picks itself (-displayfd), for the whole run.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        const int writeEnd = fds[1];
-        process_.setChildProcessModifier([writeEnd] { dup2(writeEnd, 3); });
-        process_.setStandardErrorFile(QProcess::nullDevice());
-        process_.start("Xvfb", {"-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                                "-noreset"});
-        close(writeEnd);
-        QByteArray number;
-        pollfd pfd{fds[0], POLLIN, 0};
-        char c = 0;
-        while (process_.waitForStarted(5000) && poll(&pfd, 1, 10000) > 0 &&
-               read(fds[0], &c, 1) == 1 && c != '\n') {
-            number.append(c);
-        }
-        close(fds[0]);
-        if (!number.isEmpty()) {
-            display_ = ":" + number;
-        }
-    }
-    ~PrivateXServer() {
-        process_.terminate();
-        process_.waitForFinished(3000);
-    }
-    QByteArray display() const { return display_; }
-
-private:
-    QProcess process_;
-    QByteArray display_;
-};
-
-PrivateXServer* server = nullptr;
+BenchXServer* server = nullptr;
 
 void xclipCopy(const QByteArray& target, const QByteArray& bytes) {
-    QProcess xclip;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", QString::fromLatin1(server->display()));
-    xclip.setProcessEnvironment(environment);
-    xclip.setStandardOutputFile(QProcess::nullDevice());
-    xclip.setStandardErrorFile(QProcess::nullDevice());
-    xclip.start("xclip", {"-selection", "clipboard", "-t", QString::fromLatin1(target), "-i"});
-    xclip.waitForStarted();
-    xclip.write(bytes);
-    xclip.closeWriteChannel();
-    xclip.waitForFinished();
+    server->xclipCopy(target, bytes);
 }
 
 std::unique_ptr<X11Pasteboard> openPasteboard(benchmark::State& state) {
@@ -164,7 +115,7 @@ BENCHMARK(BM_ReadImageOverTheCap)->Unit(benchmark::kMillisecond)->Iterations(10)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PrivateXServer xserver;
+    BenchXServer xserver;
     if (xserver.display().isEmpty()) {
         fprintf(stderr, "cannot start Xvfb\n");
         return 1;

@@ -2,7 +2,10 @@
 
 #include "platform/wayland/WaylandSession.h"
 #include "platform/x11/X11Session.h"
+#include "platform/xdg/PortalGlobalShortcut.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <QLoggingCategory>
 
 namespace {
@@ -14,7 +17,8 @@ Q_LOGGING_CATEGORY(lcBackend, "brimwell.backend")
 namespace DesktopBackend {
 
 QString noDataControlNotice() {
-    return QStringLiteral("background capture needs a compositor with the data-control protocol");
+    return QCoreApplication::translate(
+        "DesktopBackend", "background capture needs a compositor with the data-control protocol");
 }
 
 Result<DesktopSession> openDesktopSession(QString* notice) {
@@ -27,6 +31,14 @@ Result<DesktopSession> openDesktopSession(QString* notice) {
         if (notice) {
             *notice = noDataControlNotice();
         }
+        // Under XWayland a key grab works only while an X11 window has focus; the desktop
+        // portal may bind the shortcut instead.
+        Result<DesktopSession> x11 = X11Session::open();
+        if (x11) {
+            x11->globalShortcut =
+                std::make_unique<PortalGlobalShortcut>(QDBusConnection::sessionBus());
+        }
+        return x11;
     }
     return X11Session::open();
 }

@@ -25,6 +25,12 @@ public:
     // The grabbed shortcut; empty when none.
     virtual QKeySequence shortcut() const = 0;
 
+    // Whether this desktop lets the app have a global shortcut at all. Where it does not (most
+    // Wayland compositors), the user binds the command `brimwell` in the desktop's own
+    // settings instead: a second `brimwell` toggles the panel. True until the desktop has said
+    // otherwise; `canGrabChanged` reports a change.
+    virtual bool canGrab() const { return true; }
+
     // How the shortcut is shown: its modifiers in the order Ctrl, Alt, Shift, Meta, then its
     // key, joined by "+" ("Shift+Meta+V"); empty when none.
     QString displayText() const;
@@ -36,4 +42,5 @@ public:
 
 signals:
     void activated();
+    void canGrabChanged(bool canGrab);
 };

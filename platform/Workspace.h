@@ -15,6 +15,10 @@ public:
     // The app that owns the active window; none when no window is active. Main thread.
     virtual std::optional<AppIdentity> frontmostApplication() const = 0;
 
+    // Whether this desktop tells which app is in front at all. Where it does not, excluded
+    // apps cannot be recognised (concealed copies are still never recorded).
+    virtual bool knowsFrontmostApplication() const { return true; }
+
     // The regular apps that have windows, one entry per app id, in no set order.
     virtual QList<AppIdentity> runningApplications() const = 0;
 

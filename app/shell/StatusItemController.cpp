@@ -106,6 +106,14 @@ void StatusItemController::setAvailableUpdate(const QString& version) {
     updateAction_->setText(tr("Update to %1…").arg(version));
 }
 
+void StatusItemController::setNotice(const QString& notice) {
+    tray_->setToolTip(notice.isEmpty() ? tr("Brimwell") : tr("Brimwell: %1").arg(notice));
+}
+
+QString StatusItemController::toolTip() const {
+    return tray_->toolTip();
+}
+
 void StatusItemController::togglePause() {
     if (onTogglePause_) {
         setPaused(onTogglePause_());

@@ -53,6 +53,10 @@ public:
     void setPaused(bool paused);
     // Retitles the update entry to "Update to " + version + "…".
     void setAvailableUpdate(const QString& version);
+    // Adds `notice` (what the app cannot do on this desktop) to the icon's tooltip; empty
+    // leaves the tooltip "Brimwell".
+    void setNotice(const QString& notice);
+    QString toolTip() const;
 
     // The pause entry's command: asks `onTogglePause` and shows its answer.
     void togglePause();

@@ -19,11 +19,24 @@ public:
 
     bool setShortcut(const QKeySequence& keys) override {
         requested.append(keys);
-        shortcut_ = keys.count() == 1 && !takenByOthers.contains(keys) ? keys : QKeySequence();
+        shortcut_ = grabbable_ && keys.count() == 1 && !takenByOthers.contains(keys)
+                        ? keys
+                        : QKeySequence();
         return !shortcut_.isEmpty();
     }
     void clear() override { shortcut_ = QKeySequence(); }
     QKeySequence shortcut() const override { return shortcut_; }
+    bool canGrab() const override { return grabbable_; }
+
+    // The desktop stops (or starts) letting the app grab a shortcut: emits `canGrabChanged`;
+    // a shortcut held is released.
+    void setGrabbable(bool grabbable) {
+        grabbable_ = grabbable;
+        if (!grabbable) {
+            shortcut_ = QKeySequence();
+        }
+        emit canGrabChanged(grabbable);
+    }
 
     // The user presses `keys`: emits `activated` when they are the current shortcut; returns
     // whether it did.
@@ -40,4 +53,5 @@ public:
 
 private:
     QKeySequence shortcut_;
+    bool grabbable_ = true;
 };

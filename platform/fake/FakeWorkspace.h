@@ -15,8 +15,11 @@ public:
     // The icon of each path; a path not listed gets `defaultIcon`.
     QHash<QString, QByteArray> icons;
     std::optional<QByteArray> defaultIcon = QByteArray("fake-icon");
+    // What `knowsFrontmostApplication` returns.
+    bool knowsFrontmost = true;
 
     std::optional<AppIdentity> frontmostApplication() const override { return frontmost; }
+    bool knowsFrontmostApplication() const override { return knowsFrontmost; }
     QList<AppIdentity> runningApplications() const override { return running; }
 
     std::optional<QByteArray> iconPNG(const QString& path) const override {

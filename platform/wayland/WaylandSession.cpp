@@ -1,9 +1,11 @@
 #include "platform/wayland/WaylandSession.h"
 
-#include "platform/wayland/WaylandGlobalShortcut.h"
 #include "platform/wayland/WaylandKeySender.h"
 #include "platform/wayland/WaylandPasteboard.h"
 #include "platform/wayland/WaylandWorkspace.h"
+#include "platform/xdg/PortalGlobalShortcut.h"
+
+#include <QDBusConnection>
 
 namespace WaylandSession {
 
@@ -30,7 +32,8 @@ Result<DesktopSession> open(const QByteArray& socket) {
     session.pasteboard = std::move(*pasteboard);
     session.workspace = std::move(*workspace);
     session.keySender = std::move(*keySender);
-    session.globalShortcut = std::make_unique<WaylandGlobalShortcut>();
+    // A compositor grants no key grabs; the desktop portal may bind one for us (KDE Plasma).
+    session.globalShortcut = std::make_unique<PortalGlobalShortcut>(QDBusConnection::sessionBus());
     return session;
 }
 

@@ -32,6 +32,7 @@ public:
 
     // Whether the compositor tells which window is active.
     bool knowsWindows() const { return manager_ != nullptr; }
+    bool knowsFrontmostApplication() const override { return knowsWindows(); }
 
     // The app of the activated toplevel; none when none is activated or nothing tells.
     std::optional<AppIdentity> frontmostApplication() const override;

@@ -1,44 +1,39 @@
 #include "support/PrivateSessionBus.h"
 
-#include "support/PeerProgram.h"
+#include <sys/prctl.h>
+#include <QProcess>
+#include <csignal>
 
-#include <QDeadlineTimer>
-#include <QUuid>
+PrivateSessionBus::PrivateSessionBus() : process_(std::make_unique<QProcess>()) {
+    process_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process_->setStandardErrorFile(QProcess::nullDevice());
+    process_->start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                     QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    if (!process_->waitForStarted(30'000)) {
+        failure_ = QStringLiteral("cannot start dbus-daemon: ") + process_->errorString();
+        return;
+    }
+    while (!process_->canReadLine() && process_->waitForReadyRead(30'000)) {
+    }
+    address_ = QString::fromLocal8Bit(process_->readLine()).trimmed();
+    if (address_.isEmpty()) {
+        failure_ = QStringLiteral("dbus-daemon printed no address");
+    }
+}
 
 PrivateSessionBus::~PrivateSessionBus() {
     for (const QString& name : connections_) {
         QDBusConnection::disconnectFromBus(name);
     }
-    if (daemon_.state() != QProcess::NotRunning) {
-        daemon_.kill();
-        daemon_.waitForFinished(30000);
+    process_->terminate();
+    if (!process_->waitForFinished(10'000)) {
+        process_->kill();
+        process_->waitForFinished();
     }
 }
 
-testing::AssertionResult PrivateSessionBus::start() {
-    if (auto installed = PeerProgram::isInstalled("dbus-daemon"); !installed) {
-        return installed;
-    }
-    daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    if (!daemon_.waitForStarted(30000)) {
-        return testing::AssertionFailure()
-               << "dbus-daemon did not start: " << daemon_.errorString().toStdString();
-    }
-    const QDeadlineTimer deadline(30000);
-    while (!daemon_.canReadLine() && !deadline.hasExpired() &&
-           daemon_.state() == QProcess::Running) {
-        daemon_.waitForReadyRead(1000);
-    }
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    if (address_.isEmpty()) {
-        return testing::AssertionFailure() << "dbus-daemon printed no address: "
-                                           << daemon_.readAllStandardError().toStdString();
-    }
-    return testing::AssertionSuccess();
-}
-
-QDBusConnection PrivateSessionBus::connect() {
-    const QString name = "test-bus-" + QUuid::createUuid().toString(QUuid::Id128);
+QDBusConnection PrivateSessionBus::connect(const QString& name) {
     connections_.append(name);
     return QDBusConnection::connectToBus(address_, name);
 }

@@ -1,29 +1,33 @@
 #pragma once
 
-#include <gtest/gtest.h>
 #include <QDBusConnection>
-#include <QProcess>
 #include <QString>
+#include <memory>
 
-// A D-Bus session bus of the test's own (dbus-daemon), for talking to fake desktop
-// services without touching the user's. Each `connect` opens a further connection, as a
-// separate program would; all of them close with the bus.
+class QProcess;
+
+// A private D-Bus session bus for one test: its own dbus-daemon, torn down with the object, so
+// that fake desktop services can own their well-known names without touching the desktop the
+// tests run in.
 class PrivateSessionBus {
 public:
-    PrivateSessionBus() = default;
+    PrivateSessionBus();
     ~PrivateSessionBus();
 
-    PrivateSessionBus(const PrivateSessionBus&) = delete;
-    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+    // Whether the daemon is up; when not, `failure` says why.
+    bool isRunning() const { return !address_.isEmpty(); }
+    QString failure() const { return failure_; }
 
-    // Starts the daemon; fails naming it when it is missing or prints no address.
-    testing::AssertionResult start();
+    // The address, for DBUS_SESSION_BUS_ADDRESS.
+    QString address() const { return address_; }
 
-    // A new connection to the bus, or a disconnected one when that fails.
-    QDBusConnection connect();
+    // A new connection of this process to the bus, under the connection name `name`; it is
+    // closed with the bus.
+    QDBusConnection connect(const QString& name);
 
 private:
-    QProcess daemon_;
+    std::unique_ptr<QProcess> process_;
     QString address_;
+    QString failure_;
     QStringList connections_;
 };

@@ -326,9 +326,9 @@ class ThemeControllerPortalTest : public ThemeControllerTest {
 protected:
     void SetUp() override {
         ThemeControllerTest::SetUp();
-        ASSERT_TRUE(bus_.start());
-        portalBus_ = bus_.connect();
-        appBus_ = bus_.connect();
+        ASSERT_TRUE(bus_.isRunning()) << bus_.failure().toStdString();
+        portalBus_ = bus_.connect(QStringLiteral("portal"));
+        appBus_ = bus_.connect(QStringLiteral("app"));
         ASSERT_TRUE(portalBus_.isConnected());
         ASSERT_TRUE(appBus_.isConnected());
     }

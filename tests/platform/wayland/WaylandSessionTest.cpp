@@ -3,6 +3,7 @@
 #include "platform/wayland/WaylandSession.h"
 #include "platform/wayland/WaylandWorkspace.h"
 #include "support/EnvironmentGuard.h"
+#include "support/PrivateSessionBus.h"
 #include "support/SwayServer.h"
 #include "support/WaitUntil.h"
 #include "support/XvfbServer.h"
@@ -25,6 +26,9 @@ protected:
 
     QByteArray socket() const { return sway_.socket().toLocal8Bit(); }
 
+    // A session bus without a desktop portal, as on sway.
+    PrivateSessionBus bus_;
+    EnvironmentGuard busAddress_{"DBUS_SESSION_BUS_ADDRESS", bus_.address().toLocal8Bit()};
     QTemporaryDir scratch_;
     SwayServer sway_{
         QStringLiteral("exec sh -c 'echo $DISPLAY > %1/x11-display'").arg(scratch_.path())};
@@ -35,6 +39,8 @@ TEST_F(WaylandSessionTest, OpensEverySeamOnAWlrootsCompositor) {
     ASSERT_TRUE(session) << session.error().message.toStdString();
     EXPECT_EQ(session->backendName, "wayland");
     EXPECT_TRUE(session->keySender->isTrusted());
+    EXPECT_TRUE(session->workspace->knowsFrontmostApplication());
+    EXPECT_FALSE(session->globalShortcut->canGrab());
     EXPECT_FALSE(session->globalShortcut->setShortcut(GlobalShortcut::defaultOpenPanel()));
     EXPECT_TRUE(session->globalShortcut->shortcut().isEmpty());
 }
@@ -52,6 +58,8 @@ TEST(DesktopBackendTest, AWaylandSessionWithoutDataControlFallsBackToX11WithANot
     XvfbServer xvfb;
     ASSERT_TRUE(xvfb.isRunning());
     EnvironmentGuard display("DISPLAY", xvfb.display().toLocal8Bit());
+    PrivateSessionBus bus;
+    EnvironmentGuard busAddress("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit());
     // A compositor that cannot be used for the clipboard, as GNOME's is.
     EnvironmentGuard wayland("WAYLAND_DISPLAY", QByteArray("/nonexistent/wayland-socket"));
     QString notice;
@@ -59,6 +67,9 @@ TEST(DesktopBackendTest, AWaylandSessionWithoutDataControlFallsBackToX11WithANot
     ASSERT_TRUE(session) << session.error().message.toStdString();
     EXPECT_EQ(session->backendName, "x11");
     EXPECT_EQ(notice, "background capture needs a compositor with the data-control protocol");
+    // No desktop portal here: the settings show the command to bind instead of the recorder.
+    EXPECT_FALSE(session->globalShortcut->canGrab());
+    EXPECT_FALSE(session->globalShortcut->setShortcut(GlobalShortcut::defaultOpenPanel()));
 }
 
 TEST(DesktopBackendTest, WithoutAWaylandSessionX11IsChosenSilently) {
@@ -71,6 +82,7 @@ TEST(DesktopBackendTest, WithoutAWaylandSessionX11IsChosenSilently) {
     ASSERT_TRUE(session) << session.error().message.toStdString();
     EXPECT_EQ(session->backendName, "x11");
     EXPECT_TRUE(notice.isEmpty());
+    EXPECT_TRUE(session->globalShortcut->canGrab());
 }
 
 TEST_F(WaylandSessionTest, TheFrontAppIsTheActivatedToplevel) {

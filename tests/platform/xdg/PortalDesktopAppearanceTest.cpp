@@ -28,10 +28,10 @@ QVariant rgb(double red, double green, double blue) {
 class PortalDesktopAppearanceTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(bus_.start());
-        portalBus_ = bus_.connect();
-        appBus_ = bus_.connect();
-        strangerBus_ = bus_.connect();
+        ASSERT_TRUE(bus_.isRunning()) << bus_.failure().toStdString();
+        portalBus_ = bus_.connect(QStringLiteral("portal"));
+        appBus_ = bus_.connect(QStringLiteral("app"));
+        strangerBus_ = bus_.connect(QStringLiteral("stranger"));
         for (const QDBusConnection& connection : {portalBus_, appBus_, strangerBus_}) {
             ASSERT_TRUE(connection.isConnected());
         }

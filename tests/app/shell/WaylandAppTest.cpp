@@ -1,0 +1,123 @@
+#include "app/support/BrimwellHome.h"
+#include "core/HistoryStore.h"
+#include "core/PasteboardTypes.h"
+#include "platform/wayland/WaylandWorkspace.h"
+#include "support/SwayServer.h"
+#include "support/WaitUntil.h"
+#include "support/WlClipboard.h"
+
+#include <gtest/gtest.h>
+#include <QProcess>
+
+namespace {
+
+// The real `brimwell` started in a headless sway session, as a user's desktop starts it.
+class WaylandAppTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sway_.isRunning())
+            << "headless sway is needed: " << sway_.failure().toStdString();
+    }
+
+    void TearDown() override {
+        if (app_.state() != QProcess::NotRunning) {
+            app_.kill();
+            app_.waitForFinished(30'000);
+        }
+    }
+
+    // The home's environment in the sway session (no X11 display), on Qt's Wayland platform, with
+    // the trace on.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = home_.environment();
+        environment.remove("DISPLAY");
+        environment.insert("WAYLAND_DISPLAY", sway_.socket());
+        environment.insert("QT_QPA_PLATFORM", "wayland");
+        environment.insert("QT_QUICK_BACKEND", "software");
+        environment.insert("PASTEHOLD_LOG", "debug");
+        return environment;
+    }
+
+    bool startApp() {
+        app_.setProcessEnvironment(environment());
+        app_.start(BRIMWELL_EXECUTABLE, {});
+        return app_.waitForStarted(30'000) && waitForTrace("started, polling every 0.5 s");
+    }
+
+    bool waitForTrace(const QByteArray& text) {
+        return waitUntil([&] {
+            trace_.append(app_.readAllStandardError());
+            return trace_.contains(text);
+        });
+    }
+
+    // The stored clips, newest first.
+    QList<ClipItem> storedItems() const {
+        auto store = HistoryStore::open(home_.historyFile());
+        EXPECT_TRUE(store.has_value());
+        return store ? (*store)->allItems().value_or(QList<ClipItem>()) : QList<ClipItem>();
+    }
+
+    SwayServer sway_;
+    BrimwellHome home_;
+    QProcess app_;
+    QByteArray trace_;
+};
+
+TEST_F(WaylandAppTest, RecordsAWaylandCopyAndRestoresAClipForWaylandClients) {
+    ASSERT_TRUE(startApp()) << trace_.toStdString();
+    // Without DISPLAY there is no X11 to fall back to: the app runs on Wayland.
+    const WlClipboard clipboard(sway_);
+
+    ASSERT_TRUE(clipboard.copy("first copy from a Wayland client", "text/plain;charset=utf-8"));
+    ASSERT_TRUE(waitForTrace("title=\"first copy from a Wayland client\"")) << trace_.toStdString();
+    ASSERT_TRUE(clipboard.copy("second copy", "text/plain;charset=utf-8"));
+    ASSERT_TRUE(waitForTrace("title=\"second copy\"")) << trace_.toStdString();
+
+    const QList<ClipItem> items = storedItems();
+    ASSERT_EQ(items.size(), 2);
+    const ClipItem& first = items[1];
+    EXPECT_EQ(first.title, "first copy from a Wayland client");
+    ASSERT_TRUE(first.id.has_value());
+
+    // --restore hands the clip to the running app, which serves it on the Wayland clipboard.
+    const BrimwellHome::Run restore =
+        home_.run({"--restore", QString::number(*first.id)}, environment());
+    ASSERT_TRUE(restore.finished);
+    ASSERT_EQ(restore.exitStatus, 0) << restore.standardError.toStdString();
+    WlClipboard::Paste paste;
+    EXPECT_TRUE(waitUntil([&] {
+        paste = clipboard.paste("text/plain;charset=utf-8");
+        return paste.succeeded && paste.bytes == "first copy from a Wayland client";
+    })) << paste.bytes.toStdString();
+    EXPECT_TRUE(clipboard.types().contains("UTF8_STRING"));
+    // The app's own write is not recorded as a new copy.
+    EXPECT_EQ(storedItems().size(), 2);
+    EXPECT_EQ(app_.state(), QProcess::Running);
+}
+
+// No compositor here lets the app grab a key: the user binds `brimwell` instead, and that
+// second start toggles the panel, which the compositor lists as a window while it shows.
+TEST_F(WaylandAppTest, ALaterStartTogglesThePanel) {
+    Result<std::unique_ptr<WaylandWorkspace>> windows =
+        WaylandWorkspace::open(sway_.socket().toLocal8Bit());
+    ASSERT_TRUE(windows) << windows.error().message.toStdString();
+    ASSERT_TRUE(startApp()) << trace_.toStdString();
+    const auto panelShown = [&] {
+        for (const AppIdentity& app : (*windows)->runningApplications()) {
+            if (app.appId == "brimwell") {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(panelShown());
+    for (const bool shown : {true, false}) {
+        const BrimwellHome::Run later = home_.run({}, environment());
+        ASSERT_TRUE(later.finished);
+        EXPECT_EQ(later.exitStatus, 0) << later.standardError.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return panelShown() == shown; })) << shown;
+    }
+}
+
+}  // namespace
