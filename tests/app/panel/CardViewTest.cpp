@@ -206,7 +206,7 @@ TEST_F(CardViewTest, EveryKindDrawsInBothLooksAndIsPhotographed) {
     const QString folder =
         QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString look : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const QString& look : {QStringLiteral("light"), QStringLiteral("dark")}) {
         SCOPED_TRACE(look.toStdString());
         showShelf(look);
         ASSERT_FALSE(HasFatalFailure());
