@@ -2,6 +2,7 @@
 
 #include "app/capture/ClipboardKeeper.h"
 #include "app/capture/ClipboardMonitor.h"
+#include "app/capture/ExclusionsModel.h"
 #include "app/cli/ClipTransfer.h"
 #include "app/common/CaptureLog.h"
 #include "app/common/MainThreadScheduler.h"
@@ -9,9 +10,13 @@
 #include "app/panel/HistoryPanelController.h"
 #include "app/panel/HistoryViewModel.h"
 #include "app/paste/Paster.h"
+#include "app/preferences/LoginItem.h"
+#include "app/preferences/SettingsWindowController.h"
+#include "app/preferences/ThemeController.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/SettingsKey.h"
 #include "app/shell/AppDialogs.h"
+#include "app/shell/ReduceMotion.h"
 #include "app/shell/StatusItemController.h"
 #include "app/shell/ToastController.h"
 #include "app/shell/Updater.h"
@@ -24,6 +29,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QStyle>
 #include <QUrl>
 
@@ -58,6 +64,7 @@ AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, boo
       dialogs_(collaborators.dialogs),
       scheduler_(collaborators.scheduler),
       updater_(collaborators.updater),
+      updateController_(collaborators.updateController),
       debugRun_(debugRun),
       toast_(std::make_unique<ToastController>()) {}
 
@@ -143,6 +150,9 @@ void AppDelegate::buildControllers() {
     viewModel_ = std::make_unique<HistoryViewModel>(*store_, *desktopEntries_, *iconTheme_);
     panel_ = std::make_unique<HistoryPanelController>(*viewModel_);
     statusItem_ = std::make_unique<StatusItemController>();
+    exclusions_ =
+        std::make_unique<ExclusionsModel>(settings_, *session_.workspace, *session_.keySender);
+    theme_ = std::make_unique<ThemeController>(settings_);
 }
 
 void AppDelegate::connectViewModel() {
@@ -337,6 +347,35 @@ void AppDelegate::showPanel() {
 
 void AppDelegate::showSettings() {
     panel_->hide();
+    if (!settingsWindow_) {
+        if (!qmlEngine_) {
+            qmlEngine_ = std::make_unique<QQmlEngine>();
+        }
+        Result<LoginItem> loginItem = LoginItem::forThisApp();
+        const QPointer self(this);
+        settingsWindow_ =
+            std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
+                .engine = *qmlEngine_,
+                .settings = settings_,
+                .exclusions = *exclusions_,
+                .sync = *sync_,
+                .theme = *theme_,
+                .keySender = *session_.keySender,
+                .shortcut = *session_.globalShortcut,
+                .desktopEntries = *desktopEntries_,
+                .iconTheme = iconTheme_.get(),
+                .loginItem = loginItem ? std::optional(*loginItem) : std::nullopt,
+                .updates = updateController_,
+                .clearHistory =
+                    [self] {
+                        if (self) {
+                            self->confirmClearHistory();
+                        }
+                    },
+                .reduceMotion = &ReduceMotion::requested,
+            });
+    }
+    settingsWindow_->showSettings();
 }
 
 void AppDelegate::confirmClearHistory() {
