@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // The accent colours in a row, 8 px apart; `general` is the General tab's state.

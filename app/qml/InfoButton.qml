@@ -23,7 +23,8 @@ AbstractButton {
 
     contentItem: Image {
         source: "image://settingsicon/symbol/dialog-information"
-        sourceSize: Qt.size(16, 16)
+        sourceSize.width: 16
+        sourceSize.height: 16
         opacity: 0.7
     }
 

@@ -30,7 +30,8 @@ RowLayout {
         Layout.preferredWidth: 20
         Layout.preferredHeight: 20
         source: row.iconSource
-        sourceSize: Qt.size(20, 20)
+        sourceSize.width: 20
+        sourceSize.height: 20
     }
 
     Text {
@@ -64,7 +65,8 @@ RowLayout {
         ToolTip.text: qsTr("Stop ignoring this app")
         contentItem: Image {
             source: "image://settingsicon/symbol/list-remove"
-            sourceSize: Qt.size(16, 16)
+            sourceSize.width: 16
+            sourceSize.height: 16
             opacity: 0.7
         }
         onClicked: row.removeRequested(row.bundleId)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -80,7 +82,8 @@ Item {
                     Image {
                         anchors.verticalCenter: parent.verticalCenter
                         source: "image://settingsicon/symbol/emblem-default"
-                        sourceSize: Qt.size(14, 14)
+                        sourceSize.width: 14
+                        sourceSize.height: 14
                     }
 
                     Text {

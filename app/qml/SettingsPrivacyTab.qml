@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -76,7 +78,7 @@ Item {
                     y: addButton.height
                     padding: 4
 
-                    contentItem: Column {
+                    Column {
                         Repeater {
                             model: tab.runningApps
 

@@ -63,7 +63,8 @@ Item {
 
                 Image {
                     source: "image://settingsicon/symbol/" + tab.sync.statusIcon
-                    sourceSize: Qt.size(14, 14)
+                    sourceSize.width: 14
+                    sourceSize.height: 14
                 }
 
                 Text {

@@ -64,7 +64,8 @@ Rectangle {
         ToolTip.text: qsTr("Clear the shortcut")
         contentItem: Image {
             source: "image://settingsicon/symbol/list-remove"
-            sourceSize: Qt.size(14, 14)
+            sourceSize.width: 14
+            sourceSize.height: 14
             opacity: 0.7
         }
         onClicked: field.recorder.clearShortcut()

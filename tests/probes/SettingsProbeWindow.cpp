@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QQuickWindow* window = controller.window();
-        auto* field =
-            window->contentItem()->findChild<QQuickItem*>(QStringLiteral("shortcutRecorder"));
+        auto* field = window->findChild<QQuickItem*>(QStringLiteral("shortcutRecorder"));
         if (!window->isExposed() || field == nullptr || field->width() <= 0) {
             return;
         }

@@ -2,6 +2,7 @@
 #include "app/preferences/SettingsTestFixture.h"
 #include "support/WaitUntil.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QQuickWindow>
@@ -118,6 +119,10 @@ TEST_F(SettingsWindowTest, ScreenshotOfEveryTab) {
     for (const SettingsTab tab : SettingsTabs::all()) {
         controller_->showSettings(tab);
         ASSERT_TRUE(waitUntil([&] { return window().isExposed() && fitsContent(); }));
+        // Lets the switches' slide finish, for a picture of the settled tab.
+        QElapsedTimer settling;
+        settling.start();
+        waitUntil([&] { return settling.elapsed() > 400; });
         const QImage shot = window().grabWindow();
         ASSERT_FALSE(shot.isNull());
         EXPECT_EQ(shot.width(),
