@@ -46,6 +46,15 @@ SettingsWindowController::SettingsWindowController(Collaborators collaborators, 
     connect(&resize_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setFrame(value.toRect()); });
 
+    // Coming back from the desktop's settings shows a permission granted there at once.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && isVisible()) {
+                    privacy_.refresh();
+                    general_.refresh();
+                }
+            });
+
     QQmlComponent component(&engine, qmlViewUrl(QStringLiteral("SettingsWindow.qml")));
     QObject* created = component.createWithInitialProperties({
         {QStringLiteral("controller"), QVariant::fromValue<QObject*>(this)},
