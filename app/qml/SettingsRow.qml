@@ -15,9 +15,12 @@ RowLayout {
     spacing: 8
 
     SettingLabel {
-        Layout.fillWidth: true
         title: row.title
         info: row.info
         theme: row.theme
+    }
+
+    Item {
+        Layout.fillWidth: true
     }
 }
