@@ -172,7 +172,8 @@ int runApp(int argc, char** argv, AppSettings& settings, const QString& settings
     QNetworkAccessManager network;
     UpdateController updates(settings, network, UpdateController::builtInConfig(settingsFolder));
     FeedUpdater updater(updates);
-    AppDelegate delegate(options, {settings, *session, dialogs, scheduler, &updater}, isDebugRun());
+    AppDelegate delegate(options, {settings, *session, dialogs, scheduler, &updater, &updates},
+                         isDebugRun());
     if (const Result<void> launched = delegate.launch(); !launched) {
         return failToRun(QStringLiteral("could not open the clipboard history: ") +
                          launched.error().message);

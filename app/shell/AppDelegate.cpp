@@ -2,6 +2,7 @@
 
 #include "app/capture/ClipboardKeeper.h"
 #include "app/capture/ClipboardMonitor.h"
+#include "app/capture/ExclusionsModel.h"
 #include "app/cli/ClipTransfer.h"
 #include "app/common/CaptureLog.h"
 #include "app/common/MainThreadScheduler.h"
@@ -9,6 +10,9 @@
 #include "app/panel/HistoryPanelController.h"
 #include "app/panel/HistoryViewModel.h"
 #include "app/paste/Paster.h"
+#include "app/preferences/LoginItem.h"
+#include "app/preferences/SettingsWindowController.h"
+#include "app/preferences/ThemeController.h"
 #include "app/preferences/WelcomeController.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/SettingsKey.h"
@@ -61,6 +65,7 @@ AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, boo
       dialogs_(collaborators.dialogs),
       scheduler_(collaborators.scheduler),
       updater_(collaborators.updater),
+      updateController_(collaborators.updateController),
       debugRun_(debugRun),
       engine_(std::make_unique<QQmlEngine>()),
       toast_(std::make_unique<ToastController>()),
@@ -152,6 +157,9 @@ void AppDelegate::buildControllers() {
     panel_ = std::make_unique<HistoryPanelController>(*viewModel_);
     statusItem_ = std::make_unique<StatusItemController>();
     connect(welcome_.get(), &WelcomeController::closed, this, &AppDelegate::showWhereTheAppLives);
+    exclusions_ =
+        std::make_unique<ExclusionsModel>(settings_, *session_.workspace, *session_.keySender);
+    theme_ = std::make_unique<ThemeController>(settings_);
 }
 
 void AppDelegate::connectViewModel() {
@@ -344,6 +352,34 @@ void AppDelegate::showPanel() {
 
 void AppDelegate::showSettings() {
     panel_->hide();
+    if (!settingsWindow_) {
+        Result<LoginItem> loginItem = LoginItem::forThisApp();
+        const QPointer self(this);
+        settingsWindow_ =
+            std::make_unique<SettingsWindowController>(SettingsWindowController::Collaborators{
+                .engine = *engine_,
+                .settings = settings_,
+                .exclusions = *exclusions_,
+                .sync = *sync_,
+                .theme = *theme_,
+                .keySender = *session_.keySender,
+                .shortcut = *session_.globalShortcut,
+                .desktopEntries = *desktopEntries_,
+                .iconTheme = iconTheme_.get(),
+                .loginItem = loginItem ? std::optional(*loginItem) : std::nullopt,
+                .updates = updateController_,
+                .shortcutsGrabbable = session_.globalShortcut->canGrab(),
+                .frontAppKnown = session_.workspace->knowsFrontmostApplication(),
+                .clearHistory =
+                    [self] {
+                        if (self) {
+                            self->confirmClearHistory();
+                        }
+                    },
+                .reduceMotion = &ReduceMotion::requested,
+            });
+    }
+    settingsWindow_->showSettings();
 }
 
 void AppDelegate::confirmClearHistory() {

@@ -17,6 +17,11 @@ class AppSettings;
 class ClipboardKeeper;
 class ClipboardMonitor;
 class DesktopEntries;
+class ExclusionsModel;
+class QQmlEngine;
+class SettingsWindowController;
+class ThemeController;
+class UpdateController;
 class HistoryViewModel;
 class IconTheme;
 class HistoryPanelController;
@@ -46,6 +51,8 @@ public:
         MainThreadScheduler& scheduler;
         // None until the app can look for updates.
         Updater* updater = nullptr;
+        // What the settings window's update rows show; none hides them.
+        UpdateController* updateController = nullptr;
     };
 
     // From a start with --show to the panel.
@@ -74,7 +81,7 @@ public:
     // shows it at the tray icon.
     void togglePanel();
     void showPanel();
-    // Shows the settings (not there yet: the panel is hidden).
+    // Hides the panel and shows the settings window, built on the first call, in front.
     void showSettings();
     // Asks, then clears the history as the answer says, and announces the change.
     void confirmClearHistory();
@@ -96,6 +103,7 @@ public:
     ClipboardMonitor* monitor() const { return monitor_.get(); }
     WelcomeController* welcome() const { return welcome_.get(); }
     HistoryViewModel* viewModel() const { return viewModel_.get(); }
+    SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
 
 private:
     Result<void> openHistory();
@@ -115,8 +123,10 @@ private:
     AppDialogs& dialogs_;
     MainThreadScheduler& scheduler_;
     Updater* updater_;
+    UpdateController* updateController_;
     bool debugRun_;
     QString databasePath_;
+    // The one QML engine of the app's views.
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<ToastController> toast_;
     std::unique_ptr<WelcomeController> welcome_;
@@ -130,4 +140,7 @@ private:
     std::unique_ptr<HistoryViewModel> viewModel_;
     std::unique_ptr<HistoryPanelController> panel_;
     std::unique_ptr<StatusItemController> statusItem_;
+    std::unique_ptr<ExclusionsModel> exclusions_;
+    std::unique_ptr<ThemeController> theme_;
+    std::unique_ptr<SettingsWindowController> settingsWindow_;
 };

@@ -2,11 +2,13 @@
 
 #include "platform/xdg/DesktopFile.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -105,6 +107,19 @@ std::optional<DesktopEntries::Entry> DesktopEntries::entryForApp(const QString& 
         }
     }
     return std::nullopt;
+}
+
+QList<AppIdentity> DesktopEntries::installedApps() const {
+    QList<AppIdentity> apps;
+    for (const ScannedEntry& scanned : scannedEntries(applicationFolders())) {
+        apps.append(AppIdentity{scanned.id, scanned.entry.name});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(apps.begin(), apps.end(), [&](const AppIdentity& a, const AppIdentity& b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
+    return apps;
 }
 
 QStringList DesktopEntries::applicationFolders() {

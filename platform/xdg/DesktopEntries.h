@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AppIdentity.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -33,6 +35,10 @@ public:
     // entry names the app.
     std::optional<QString> nameForApp(const QString& appId, const QString& className,
                                       const QString& instanceName) const;
+
+    // Every installed application: its desktop-file id and Name, sorted by name in the
+    // user's language ignoring case.
+    QList<AppIdentity> installedApps() const;
 
     // The folders searched for entries, most important first: <data folder>/applications.
     static QStringList applicationFolders();

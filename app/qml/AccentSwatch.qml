@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+
+// One accent colour to choose: a 14 px disc with a fine edge inside an 18 px square, ringed
+// while it is the chosen accent. `modelData` is one of the General tab's accentSwatches.
+Item {
+    id: swatch
+
+    required property var modelData
+    property var theme
+
+    signal chosen(string accentId)
+
+    readonly property color foreground: swatch.theme ? swatch.theme.textColor : "black"
+
+    implicitWidth: 18
+    implicitHeight: 18
+    Accessible.role: Accessible.Button
+    Accessible.name: swatch.modelData.accessibleName
+    Accessible.selected: swatch.modelData.selected
+    Accessible.onPressAction: swatch.chosen(swatch.modelData.id)
+    ToolTip.visible: hover.hovered
+    ToolTip.text: swatch.modelData.label
+    ToolTip.delay: 600
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: 14
+        height: 14
+        radius: 7
+        color: swatch.modelData.color
+        border.width: 0.5
+        border.color: Qt.rgba(swatch.foreground.r, swatch.foreground.g, swatch.foreground.b, 0.15)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 9
+        color: "transparent"
+        border.width: 1.5
+        border.color: swatch.modelData.selected
+                      ? Qt.rgba(swatch.foreground.r, swatch.foreground.g, swatch.foreground.b, 0.7)
+                      : "transparent"
+    }
+
+    HoverHandler {
+        id: hover
+    }
+
+    TapHandler {
+        onTapped: swatch.chosen(swatch.modelData.id)
+    }
+}
