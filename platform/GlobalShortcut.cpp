@@ -16,7 +16,7 @@ QString GlobalShortcut::displayText(const QKeySequence& keys) {
     QStringList parts;
     for (const auto& [modifier, name] :
          {std::pair{Qt::ControlModifier, "Ctrl"}, std::pair{Qt::AltModifier, "Alt"},
-          std::pair{Qt::ShiftModifier, "Shift"}, std::pair{Qt::MetaModifier, "Meta"}}) {
+          std::pair{Qt::ShiftModifier, "Shift"}, std::pair{Qt::MetaModifier, "Super"}}) {
         if (modifiers & modifier) {
             parts.append(QLatin1String(name));
         }

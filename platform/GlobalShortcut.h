@@ -31,8 +31,8 @@ public:
     // otherwise; `canGrabChanged` reports a change.
     virtual bool canGrab() const { return true; }
 
-    // How the shortcut is shown: its modifiers in the order Ctrl, Alt, Shift, Meta, then its
-    // key, joined by "+" ("Shift+Meta+V"); empty when none.
+    // How the shortcut is shown: its modifiers in the order Ctrl, Alt, Shift, Super (the key
+    // Qt calls Meta), then its key, joined by "+" ("Shift+Super+V"); empty when none.
     QString displayText() const;
     static QString displayText(const QKeySequence& keys);
 

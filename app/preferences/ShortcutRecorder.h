@@ -15,7 +15,7 @@ class KeyboardShortcuts;
 class ShortcutRecorder : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool recording READ isRecording NOTIFY recordingChanged)
-    // The shortcut in force as the desktop shows it ("Shift+Meta+V"); empty when cleared.
+    // The shortcut in force as the desktop shows it ("Shift+Super+V"); empty when cleared.
     Q_PROPERTY(QString displayText READ displayText NOTIFY shortcutChanged)
     // Why the last combination was not taken; empty when it was.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)

@@ -227,21 +227,21 @@ QString SyncController::statusText(bool enabled, const QString& folderPath,
                                    const QString& folderRefusal, int peerCount,
                                    const QDateTime& lastSync, const QDateTime& now) {
     if (!enabled) {
-        return QStringLiteral("Off");
+        return tr("Off");
     }
     if (folderPath.isEmpty()) {
-        return QStringLiteral("Choose a folder your Macs share");
+        return tr("Choose a folder your computers share");
     }
     if (!folderRefusal.isEmpty()) {
-        return QStringLiteral("Folder not used: ") + folderRefusal;
+        return tr("Folder not used: %1").arg(folderRefusal);
     }
     QStringList parts;
     if (peerCount >= 1) {
-        parts.append(QString::number(peerCount) + QStringLiteral(" other Mac") +
-                     (peerCount == 1 ? QString() : QStringLiteral("s")));
+        parts.append(peerCount == 1 ? tr("1 other computer")
+                                    : tr("%1 other computers").arg(peerCount));
     }
-    parts.append(lastSync.isValid() ? QStringLiteral("synced ") + shortRelativeTime(lastSync, now)
-                                    : QStringLiteral("starting…"));
+    parts.append(lastSync.isValid() ? tr("synced %1").arg(shortRelativeTime(lastSync, now))
+                                    : tr("starting…"));
     return parts.join(kSeparator);
 }
 

@@ -64,7 +64,7 @@ public:
     // Most peer files read in one pass, the first in name order.
     static constexpr int maxPeerFiles = 32;
     // Device name written when the system gives none.
-    static inline const QString fallbackDeviceName = QStringLiteral("This Mac");
+    static inline const QString fallbackDeviceName = QStringLiteral("This computer");
 
     // Reads "syncEnabled" and "syncFolderPath" (without running their write steps) and the
     // device id; subscribes to historyDidChange; when enabled, picks the default folder if

@@ -306,7 +306,7 @@ TEST_F(SettingsTabsTest, RecorderReleasesTheGrabAndKeepsTheOldShortcutWhenRefuse
     const KeyboardShortcuts::Name& openPanel = KeyboardShortcuts::openPanel();
     ASSERT_TRUE(shortcut_.setShortcut(settings_.shortcuts().shortcut(openPanel)));
     ShortcutRecorder& recorder = *controller_->general().recorder();
-    EXPECT_EQ(recorder.displayText(), "Shift+Meta+V");
+    EXPECT_EQ(recorder.displayText(), "Shift+Super+V");
 
     recorder.start();
     EXPECT_TRUE(recorder.isRecording());
@@ -331,7 +331,7 @@ TEST_F(SettingsTabsTest, RecorderReleasesTheGrabAndKeepsTheOldShortcutWhenRefuse
     recorder.keyPressed(Qt::Key_T, int(Qt::ControlModifier | Qt::AltModifier));
     EXPECT_EQ(recorder.message(), "Ctrl+Alt+T is taken by another app");
     EXPECT_EQ(shortcut_.shortcut(), QKeySequence("Shift+Meta+V"));
-    EXPECT_EQ(settings_.shortcuts().displayText(openPanel), "Shift+Meta+V");
+    EXPECT_EQ(settings_.shortcuts().displayText(openPanel), "Shift+Super+V");
 
     // The current combination can be recorded again, and a new one replaces it.
     recorder.start();

@@ -84,7 +84,7 @@ TEST_F(WelcomeControllerTest, TheTextsNameTheShortcutActuallySetAndThisDesktop) 
         {"the default",
          {},
          true,
-         {"Press Shift+Meta+V anywhere", "Lives in the system tray",
+         {"Press Shift+Super+V anywhere", "Lives in the system tray",
           "Pastes exactly what you copied"}},
         {"a recorded one",
          QKeySequence("Ctrl+Alt+H"),

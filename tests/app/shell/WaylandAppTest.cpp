@@ -38,7 +38,11 @@ protected:
         return environment;
     }
 
+    // A returning user's start: the first-launch welcome card would be one more window.
     bool startApp() {
+        if (home_.run({"--set", "hasSeenWelcome=true"}).exitStatus != 0) {
+            return false;
+        }
         app_.setProcessEnvironment(environment());
         app_.start(BRIMWELL_EXECUTABLE, {});
         return app_.waitForStarted(30'000) && waitForTrace("started, polling every 0.5 s");

@@ -78,7 +78,7 @@ TEST(SyncControllerIntegrationTest, TwoComputersExchangeAClipAndAPin) {
     for (SyncedComputer* computer : {&first, &second}) {
         EXPECT_EQ(computer->controller().peerCount(), 1);
         EXPECT_EQ(computer->store().count().value(), 2);
-        EXPECT_EQ(computer->controller().statusText(), "1 other Mac · synced now");
+        EXPECT_EQ(computer->controller().statusText(), "1 other computer · synced now");
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }

@@ -23,11 +23,11 @@ TEST(SyncControllerTest, StatusTextTable) {
     const Row rows[] = {
         {false, "/s", 3, 10, "Off"},
         {false, "", 0, std::nullopt, "Off"},
-        {true, "", 2, 10, "Choose a folder your Macs share"},
+        {true, "", 2, 10, "Choose a folder your computers share"},
         {true, "/s", 0, std::nullopt, "starting…"},
-        {true, "/s", 3, std::nullopt, "3 other Macs · starting…"},
-        {true, "/s", 1, 90, "1 other Mac · synced 1m ago"},
-        {true, "/s", 2, 0, "2 other Macs · synced now"},
+        {true, "/s", 3, std::nullopt, "3 other computers · starting…"},
+        {true, "/s", 1, 90, "1 other computer · synced 1m ago"},
+        {true, "/s", 2, 0, "2 other computers · synced now"},
         {true, "/s", 0, 59, "synced now"},
         {true, "/s", 0, 7200, "synced 2h ago"},
         {true, "/s", 0, 10, "Folder not used: other users can write to it",
@@ -134,7 +134,7 @@ TEST(SyncControllerTest, DeviceNamePrefersThePrettyHostName) {
         {"PRETTY_HOSTNAME=Say\\ \\\"hi\\\"\n", "h", "Say \"hi\""},
         {"PRETTY_HOSTNAME=\n", "ana-lt", "ana-lt"},
         {"", "ana-lt", "ana-lt"},
-        {"", "", "This Mac"},
+        {"", "", "This computer"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(SyncController::deviceNameFrom(row.machineInfo, row.hostName), row.expected)
@@ -207,7 +207,7 @@ TEST_F(SyncControllerSteps, SwitchingOnWithoutAServiceFolderWaitsForAFolder) {
     controller->setEnabled(true);
     EXPECT_TRUE(controller->enabled());
     EXPECT_EQ(controller->folderPath(), "");
-    EXPECT_EQ(controller->statusText(), "Choose a folder your Macs share");
+    EXPECT_EQ(controller->statusText(), "Choose a folder your computers share");
     EXPECT_EQ(controller->statusSymbol(), "icloud.slash");
     EXPECT_FALSE(controller->passesScheduled());
     EXPECT_FALSE(controller->syncing());
@@ -336,7 +336,7 @@ TEST_F(SyncControllerSteps, AMergingPassAnnouncesTheChangeAndSharesItOnTheNextPa
     EXPECT_EQ(historyChanged.count(), 1);
     EXPECT_EQ(controller->peerCount(), 1);
     EXPECT_EQ(peersChanged.count(), 1);
-    EXPECT_EQ(controller->statusText(), "1 other Mac · synced now");
+    EXPECT_EQ(controller->statusText(), "1 other computer · synced now");
 
     controller->tick();
     finishPasses(*controller);

@@ -11,9 +11,9 @@ TEST(GlobalShortcutTest, DisplayTextListsCtrlAltShiftMetaThenTheKey) {
         QKeySequence keys;
         const char* text;
     } cases[] = {
-        {GlobalShortcut::defaultOpenPanel(), "Shift+Meta+V"},
+        {GlobalShortcut::defaultOpenPanel(), "Shift+Super+V"},
         {QKeySequence(Qt::META | Qt::SHIFT | Qt::ALT | Qt::CTRL | Qt::Key_F5),
-         "Ctrl+Alt+Shift+Meta+F5"},
+         "Ctrl+Alt+Shift+Super+F5"},
         {QKeySequence(Qt::CTRL | Qt::Key_Space), "Ctrl+Space"},
         {QKeySequence(Qt::Key_F12), "F12"},
     };

@@ -57,7 +57,7 @@ TEST_F(X11GlobalShortcutTest, PressActivatesWhateverTheStateOfCapsLockAndNumLock
     int* activations = count(*shortcut);
     ASSERT_TRUE(shortcut->setShortcut(GlobalShortcut::defaultOpenPanel()));
     EXPECT_EQ(shortcut->shortcut(), GlobalShortcut::defaultOpenPanel());
-    EXPECT_EQ(shortcut->displayText(), "Shift+Meta+V");
+    EXPECT_EQ(shortcut->displayText(), "Shift+Super+V");
 
     ASSERT_TRUE(app.run("xdotool", {"key", "--clearmodifiers", "shift+super+v"}));
     ASSERT_TRUE(waitUntil([&] { return *activations == 1; }));
