@@ -6,12 +6,18 @@
 #include "app/common/CaptureLog.h"
 #include "app/common/MainThreadScheduler.h"
 #include "app/common/SignalHub.h"
+#include "app/panel/HistoryImageProvider.h"
 #include "app/panel/HistoryPanelController.h"
 #include "app/panel/HistoryViewModel.h"
+#include "app/panel/QuickLookController.h"
+#include "app/panel/ShelfBackground.h"
 #include "app/paste/Paster.h"
+#include "app/preferences/ThemeController.h"
 #include "app/settings/AppSettings.h"
+#include "app/settings/KeyboardShortcuts.h"
 #include "app/settings/SettingsKey.h"
 #include "app/shell/AppDialogs.h"
+#include "app/shell/ReduceMotion.h"
 #include "app/shell/StatusItemController.h"
 #include "app/shell/ToastController.h"
 #include "app/shell/Updater.h"
@@ -22,32 +28,9 @@
 #include "platform/xdg/IconTheme.h"
 
 #include <QApplication>
-#include <QPalette>
+#include <QQmlEngine>
 #include <QPointer>
-#include <QStyle>
 #include <QUrl>
-
-namespace {
-
-QPalette darkPalette() {
-    QPalette palette;
-    const QColor window(0x2b, 0x2b, 0x2b);
-    const QColor text(0xee, 0xee, 0xee);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::ToolTipBase, window);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    return palette;
-}
-
-}  // namespace
 
 AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, bool debugRun,
                          QObject* parent)
@@ -64,7 +47,8 @@ AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, boo
 AppDelegate::~AppDelegate() = default;
 
 Result<void> AppDelegate::launch() {
-    applyAppearance();
+    theme_ = std::make_unique<ThemeController>(settings_);
+    theme_->apply();
     if (Result<void> opened = openHistory(); !opened) {
         store_.reset();
         dialogs_.showLaunchFailure(opened.error().message);
@@ -121,15 +105,6 @@ Result<void> AppDelegate::openHistory() {
     return {};
 }
 
-void AppDelegate::applyAppearance() {
-    const QString theme = settings_.stringValue(SettingsKey::appearanceTheme).value_or(QString());
-    if (theme == u"dark") {
-        QApplication::setPalette(darkPalette());
-    } else if (theme == u"light") {
-        QApplication::setPalette(QApplication::style()->standardPalette());
-    }
-}
-
 void AppDelegate::buildControllers() {
     sync_ = std::make_unique<SyncController>(*store_, settings_, Clock(),
                                              SyncController::systemDeviceName());
@@ -141,8 +116,31 @@ void AppDelegate::buildControllers() {
     desktopEntries_ = std::make_unique<DesktopEntries>();
     iconTheme_ = IconTheme::fromApplication();
     viewModel_ = std::make_unique<HistoryViewModel>(*store_, *desktopEntries_, *iconTheme_);
-    panel_ = std::make_unique<HistoryPanelController>(*viewModel_);
+    buildPanel();
     statusItem_ = std::make_unique<StatusItemController>();
+}
+
+void AppDelegate::buildPanel() {
+    engine_ = std::make_unique<QQmlEngine>();
+    engine_->addImageProvider(HistoryImageProvider::providerId,
+                              new HistoryImageProvider(*viewModel_));
+    quickLook_ = std::make_unique<QuickLookController>(*engine_, *theme_);
+    AppSettings& settings = settings_;
+    panel_ = std::make_unique<HistoryPanelController>(HistoryPanelController::Collaborators{
+        .model = *viewModel_,
+        .store = *store_,
+        .engine = *engine_,
+        .theme = *theme_,
+        .quickLook = *quickLook_,
+        .activator = session_.windowActivator.get(),
+        .shortcutText =
+            [&settings] {
+                return settings.shortcuts().displayText(KeyboardShortcuts::openPanel());
+            },
+        .reduceMotion = &ReduceMotion::requested,
+        .reduceTransparency = &ShelfBackgrounds::reduceTransparencyRequested,
+    });
+    panel_->setMenuActions(menuActions());
 }
 
 void AppDelegate::connectViewModel() {
@@ -200,7 +198,7 @@ void AppDelegate::connectStatusItem() {
     const QPointer self(this);
     statusItem_->setOnLeftClick([self](const QRect& anchor) {
         if (self) {
-            self->panel_->toggle(anchor);
+            self->panel_->isVisible() ? self->panel_->hide() : self->showPanelAt(anchor);
         }
     });
     statusItem_->setOnSettings([self] {
@@ -332,7 +330,16 @@ void AppDelegate::togglePanel() {
 }
 
 void AppDelegate::showPanel() {
-    panel_->show(anchor());
+    showPanelAt(anchor());
+}
+
+void AppDelegate::showPanelAt(const QRect& anchor) {
+    // The window the user works in is the paste's target; once the panel is open it is the
+    // panel itself.
+    if (!panel_->isVisible()) {
+        session_.keySender->rememberActiveWindow();
+    }
+    panel_->show(anchor);
 }
 
 void AppDelegate::showSettings() {

@@ -22,6 +22,9 @@ class IconTheme;
 class HistoryPanelController;
 class HistoryStore;
 class MainThreadScheduler;
+class QQmlEngine;
+class QuickLookController;
+class ThemeController;
 class Paster;
 class StatusItemController;
 class SyncController;
@@ -93,14 +96,18 @@ public:
     ToastController* toast() const { return toast_.get(); }
     ClipboardMonitor* monitor() const { return monitor_.get(); }
     HistoryViewModel* viewModel() const { return viewModel_.get(); }
+    ThemeController* theme() const { return theme_.get(); }
+    // The engine every Qt Quick view of the app is built on; none before launch.
+    QQmlEngine* engine() const { return engine_.get(); }
 
 private:
     Result<void> openHistory();
-    void applyAppearance();
     void buildControllers();
+    void buildPanel();
     void connectViewModel();
     void connectStatusItem();
     void registerShortcut();
+    void showPanelAt(const QRect& anchor);
     void scheduleFirstView();
     void showFirstLaunchNote();
     void checkForUpdates();
@@ -123,6 +130,10 @@ private:
     std::unique_ptr<DesktopEntries> desktopEntries_;
     std::unique_ptr<IconTheme> iconTheme_;
     std::unique_ptr<HistoryViewModel> viewModel_;
+    std::unique_ptr<ThemeController> theme_;
+    // The one engine of every Qt Quick view; goes after the views built on it.
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QuickLookController> quickLook_;
     std::unique_ptr<HistoryPanelController> panel_;
     std::unique_ptr<StatusItemController> statusItem_;
 };
