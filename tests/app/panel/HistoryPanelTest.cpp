@@ -18,11 +18,14 @@ namespace Types = PasteboardTypes;
 // starts, and a probe window (a text field that prints every modified key and its text)
 // holding the keyboard, as the app the user works in.
 class HistoryPanelTest : public testing::Test {
-protected:
+public:
     // Stores one clip per entry, the first oldest; returns their ids.
     QList<int64_t> store(const QList<QList<ContentBlob>>& clips) {
-        QDir().mkpath(desktop_.home().historyFolder());
-        auto opened = HistoryStore::open(desktop_.home().historyFile());
+        return storeIn(desktop_.home(), clips);
+    }
+    static QList<int64_t> storeIn(BrimwellHome& home, const QList<QList<ContentBlob>>& clips) {
+        QDir().mkpath(home.historyFolder());
+        auto opened = HistoryStore::open(home.historyFile());
         EXPECT_TRUE(opened.has_value());
         QList<int64_t> ids;
         const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-100);
@@ -43,6 +46,7 @@ protected:
         return store(clips);
     }
 
+protected:
     bool start(const QStringList& arguments = {}) {
         return desktop_.isRunning() && desktop_.startApp(arguments) && startProbe();
     }
@@ -175,7 +179,11 @@ TEST_F(HistoryPanelTest, EscapeClearsTheSearchThenClosesAndAClickElsewhereCloses
     EXPECT_TRUE(waitUntil([&] { return panelWindow().isEmpty(); }));
 
     ASSERT_TRUE(openPanel());
-    ASSERT_TRUE(desktop_.xdotool({"click", "1"}));
+    // The window manager focuses the window the pointer enters; the click lands in it.
+    const QPoint probe = desktop_.geometry(probeWindow_).center();
+    ASSERT_TRUE(desktop_.xdotool({"mousemove", "--sync", "0", "790"}));
+    ASSERT_TRUE(desktop_.xdotool({"mousemove", "--sync", QString::number(probe.x()),
+                                  QString::number(probe.y()), "click", "1"}));
     EXPECT_TRUE(waitUntil([&] { return panelWindow().isEmpty(); }));
 }
 
@@ -190,30 +198,33 @@ TEST_F(HistoryPanelTest, AltPPinsAndTheStackPastesItsClipsInOrder) {
     EXPECT_TRUE(waitUntil([&] { return panelWindow().isEmpty(); }));
 }
 
-TEST_F(HistoryPanelTest, ScreenshotsOfTheShelfLightAndDark) {
-    store({{{Types::fileURL, QUrl::fromLocalFile(QCoreApplication::applicationFilePath())
-                                 .toEncoded()}},
-           {{Types::png, TestImages::solid(QSize(640, 400), QColor(0x3a, 0x7b, 0xd5))}},
-           {{Types::plainText, "The quick brown fox jumps over the lazy dog."}}});
+TEST(HistoryPanelScreenshotTest, TheShelfWithATextAnImageAndAFileLightAndDark) {
     const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const char* look : {"light", "dark"}) {
-        ASSERT_EQ(desktop_.runBrimwell({"--set", QString("appearanceTheme=") + look}).exitStatus, 0);
-        ASSERT_TRUE(desktop_.startApp());
-        ASSERT_TRUE(desktop_.xdotool({"key", "shift+super+v"}));
-        ASSERT_TRUE(waitUntil([&] { return !panelWindow().isEmpty(); })) << desktop_.appTrace().toStdString();
-        ASSERT_TRUE(desktop_.waitForTrace("panel first frame"));
+        TrayDesktop desktop;
+        ASSERT_TRUE(desktop.isRunning());
+        HistoryPanelTest::storeIn(
+            desktop.home(),
+            {{{Types::fileURL,
+               QUrl::fromLocalFile(QCoreApplication::applicationFilePath()).toEncoded()}},
+             {{Types::png, TestImages::solid(QSize(640, 400), QColor(0x3a, 0x7b, 0xd5))}},
+             {{Types::plainText, "The quick brown fox jumps over the lazy dog."}}});
+        ASSERT_EQ(desktop.runBrimwell({"--set", QString("appearanceTheme=") + look}).exitStatus, 0);
+        ASSERT_TRUE(desktop.startApp({"--show"}));
+        ASSERT_TRUE(desktop.waitForTrace("panel first frame"));
         const QString file = folder + "/panel-" + look + ".png";
-        // The opening motion settles within a second.
+        const auto panel = [&] {
+            return desktop.search({"--onlyvisible", "--name", "^Brimwell history$"}).value(0);
+        };
+        // The opening motion settles within a second; the capture is taken after it.
         ASSERT_TRUE(waitUntil([&] {
             QProcess import;
-            import.setProcessEnvironment(desktop_.server().environment());
-            import.start("import", {"-window", panelWindow(), file});
-            return import.waitForFinished(20'000) && import.exitCode() == 0;
+            import.setProcessEnvironment(desktop.server().environment());
+            import.start("import", {"-window", panel(), file});
+            return !panel().isEmpty() && import.waitForFinished(20'000) && import.exitCode() == 0;
         }));
         EXPECT_GT(QFileInfo(file).size(), 1000) << file.toStdString();
-        desktop_.app().kill();
-        desktop_.app().waitForFinished();
     }
 }
 
