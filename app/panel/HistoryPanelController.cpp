@@ -96,7 +96,8 @@ void HistoryPanelController::createWindow() {
             QTimer::singleShot(0, this, &HistoryPanelController::hideUnlessPreviewing);
         }
     });
-    connect(view_.get(), &QQuickWindow::frameSwapped, this, &HistoryPanelController::reportFirstFrame);
+    connect(view_.get(), &QQuickWindow::frameSwapped, this,
+            &HistoryPanelController::reportFirstFrame);
     animation_ = new QVariantAnimation(this);
     animation_->setStartValue(0.0);
     animation_->setEndValue(PanelSpring::settlingSeconds());
@@ -120,8 +121,9 @@ void HistoryPanelController::show(const QRect& anchor) {
     if (!wasVisible) {
         emit visibilityChanged(true);
     }
-    CaptureLog::debug(
-        [this] { return QStringLiteral("shelf background: ") + ShelfBackgrounds::describe(background_); });
+    CaptureLog::debug([this] {
+        return QStringLiteral("shelf background: ") + ShelfBackgrounds::describe(background_);
+    });
     SignalHub::postPanelDidShow();
 }
 
@@ -186,8 +188,7 @@ QRect HistoryPanelController::targetFrame(const QRect& anchor, const QRect& visi
     x = std::max(x, visible.left() + sideInset);
     x = std::min(x, visible.x() + visible.width() - width - sideInset);
     const bool above = anchor.y() + anchor.height() / 2 > visible.y() + visible.height() / 2;
-    int y = above ? anchor.y() - anchorGap - panelHeight
-                  : anchor.y() + anchor.height() + anchorGap;
+    int y = above ? anchor.y() - anchorGap - panelHeight : anchor.y() + anchor.height() + anchorGap;
     y = std::min(y, visible.y() + visible.height() - panelHeight - bottomMargin);
     y = std::max(y, visible.top() + anchorGap);
     return {x, y, width, panelHeight};
@@ -233,8 +234,7 @@ void HistoryPanelController::quit() {
     }
 }
 
-qreal HistoryPanelController::scrollTarget(int index, qreal contentX, qreal viewWidth,
-                                           int count) {
+qreal HistoryPanelController::scrollTarget(int index, qreal contentX, qreal viewWidth, int count) {
     const qreal left = index * (cardWidth + cardSpacing);
     const qreal right = left + cardWidth;
     qreal target = contentX;
@@ -291,6 +291,7 @@ void HistoryPanelController::reportFirstFrame() {
         activator_->activate(view_->winId());
     }
     CaptureLog::debug([this] {
-        return QStringLiteral("panel first frame after %1 ms").arg(openingTimer_.nsecsElapsed() / 1e6, 0, 'f', 1);
+        return QStringLiteral("panel first frame after %1 ms")
+            .arg(openingTimer_.nsecsElapsed() / 1e6, 0, 'f', 1);
     });
 }

@@ -6,10 +6,10 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <memory>
 #include <QRect>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 class HistoryStore;
 class HistoryViewModel;

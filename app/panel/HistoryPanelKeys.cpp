@@ -27,26 +27,26 @@ HistoryPanelKeys::HistoryPanelKeys(HistoryViewModel& model, Actions actions)
 bool HistoryPanelKeys::handle(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = heldModifiers(event);
     switch (event.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return handleReturn(modifiers);
-    case Qt::Key_Space:
-        return handleSpace(modifiers);
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        return handleDelete(modifiers);
-    case Qt::Key_Escape:
-        return handleEscape();
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        model_.moveSelection(-1);
-        return true;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        model_.moveSelection(1);
-        return true;
-    default:
-        break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return handleReturn(modifiers);
+        case Qt::Key_Space:
+            return handleSpace(modifiers);
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            return handleDelete(modifiers);
+        case Qt::Key_Escape:
+            return handleEscape();
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            model_.moveSelection(-1);
+            return true;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            model_.moveSelection(1);
+            return true;
+        default:
+            break;
     }
     if (modifiers == Qt::AltModifier) {
         return handleAlt(event);

@@ -14,12 +14,12 @@ ShelfBackground choose(bool reduceTransparency, bool compositor) {
 
 QString describe(ShelfBackground background) {
     switch (background) {
-    case ShelfBackground::solidReduceTransparency:
-        return QStringLiteral("solid (reduce transparency)");
-    case ShelfBackground::solidNoCompositor:
-        return QStringLiteral("solid (no compositor)");
-    case ShelfBackground::translucent:
-        return QStringLiteral("translucent (compositor)");
+        case ShelfBackground::solidReduceTransparency:
+            return QStringLiteral("solid (reduce transparency)");
+        case ShelfBackground::solidNoCompositor:
+            return QStringLiteral("solid (no compositor)");
+        case ShelfBackground::translucent:
+            return QStringLiteral("translucent (compositor)");
     }
     return {};
 }

@@ -18,9 +18,9 @@ ShelfEmptyState ShelfEmptyState::describe(bool searching, HistoryViewModel::Filt
     if (filter == HistoryViewModel::Filter::pinned) {
         return {QStringLiteral("mail-attachment"), tr("Nothing pinned yet"), QString()};
     }
-    const QString hint = shortcut.isEmpty()
-                             ? tr("Copy anything and it appears here.")
-                             : tr("Copy anything and it appears here. Open Brimwell with %1.")
-                                   .arg(shortcut);
+    const QString hint =
+        shortcut.isEmpty()
+            ? tr("Copy anything and it appears here.")
+            : tr("Copy anything and it appears here. Open Brimwell with %1.").arg(shortcut);
     return {QStringLiteral("mail-attachment"), tr("Nothing copied yet"), hint};
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // The lazy row of cards: snaps to a card's leading edge, follows the selection with the

@@ -28,8 +28,8 @@
 #include "platform/xdg/IconTheme.h"
 
 #include <QApplication>
-#include <QQmlEngine>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QUrl>
 
 AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, bool debugRun,

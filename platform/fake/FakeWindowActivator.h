@@ -4,7 +4,8 @@
 
 #include <QList>
 
-// Records the windows it is asked to activate or to keep on every desktop; says what `compositor` says.
+// Records the windows it is asked to activate or to keep on every desktop; says what `compositor`
+// says.
 class FakeWindowActivator : public WindowActivator {
 public:
     void activate(uintptr_t window) override { activated.append(window); }

@@ -26,8 +26,7 @@ public:
     bool hasCompositor() override;
 
 private:
-    X11WindowActivator(std::unique_ptr<X11Connection> connection, xcb_window_t clock,
-                       int screen);
+    X11WindowActivator(std::unique_ptr<X11Connection> connection, xcb_window_t clock, int screen);
 
     bool hasWindowManager();
     void sendActiveWindow(xcb_window_t window, xcb_timestamp_t time);

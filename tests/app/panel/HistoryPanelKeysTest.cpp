@@ -1,3 +1,4 @@
+#include "app/panel/HistoryListModel.h"
 #include "app/panel/HistoryPanelKeys.h"
 #include "app/panel/HistoryViewModel.h"
 #include "app/support/HistoryFixture.h"
@@ -20,14 +21,14 @@ protected:
     void SetUp() override {
         HistoryFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        model = std::make_unique<HistoryViewModel>(*store_, entries_, icons_,
-                                                   Clock([] { return kNow; }), [] { return false; });
+        model = std::make_unique<HistoryViewModel>(
+            *store_, entries_, icons_, Clock([] { return kNow; }), [] { return false; });
         keys = std::make_unique<HistoryPanelKeys>(
-            *model, HistoryPanelKeys::Actions{
-                        .hide = [this] { ++hides_; },
-                        .togglePreview = [this](const ClipItem& item) {
-                            actions_.append("preview " + item.title);
-                        }});
+            *model, HistoryPanelKeys::Actions{.hide = [this] { ++hides_; },
+                                              .togglePreview =
+                                                  [this](const ClipItem& item) {
+                                                      actions_.append("preview " + item.title);
+                                                  }});
         for (const char* text : {"one", "two", "three"}) {
             ids_.prepend(*addText(text).id);
         }
@@ -195,6 +196,30 @@ TEST_F(HistoryPanelKeysTest, HoldingCtrlShowsTheBadgesUntilItIsReleased) {
     EXPECT_TRUE(model->commandHeld());
     keys->trackModifiers(QKeyEvent(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier));
     EXPECT_FALSE(model->commandHeld());
+}
+
+}  // namespace
+
+namespace {
+
+// The stack bar numbers its chips by their row in `stackItems`: removing the middle clip of
+// three renumbers the last to 2.
+TEST_F(HistoryPanelKeysTest, StackChipsFollowTheStackOrderAndRenumber) {
+    const auto chips = [&] {
+        QStringList result;
+        HistoryListModel& rows = *model->stackModel();
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            result.append(QString::number(row + 1) + " " +
+                          rows.data(rows.index(row), HistoryListModel::TitleRole).toString());
+        }
+        return result;
+    };
+    for (const int64_t id : {ids_[1], ids_[0], ids_[2]}) {
+        model->toggleStack(id);
+    }
+    EXPECT_EQ(chips(), (QStringList{"1 two", "2 three", "3 one"}));
+    model->removeFromStack(ids_[0]);
+    EXPECT_EQ(chips(), (QStringList{"1 two", "2 one"}));
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ public:
         QList<int64_t> ids;
         const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-100);
         for (const QList<ContentBlob>& blobs : clips) {
-            const ClipItem item = ClipBuilder::makeItem(blobs, std::nullopt, std::nullopt,
-                                                        start.addSecs(ids.size()));
+            const ClipItem item =
+                ClipBuilder::makeItem(blobs, std::nullopt, std::nullopt, start.addSecs(ids.size()));
             const Result<ClipItem> stored = (*opened)->record(item, blobs);
             EXPECT_TRUE(stored.has_value());
             ids.append(stored ? stored->id.value_or(0) : 0);
@@ -58,8 +58,8 @@ protected:
         probe_.start(BRIMWELL_PROBE_WINDOW, {"org.brimwell.Probe"});
         QString window;
         if (!waitUntil([&] {
-                window = desktop_.search({"--onlyvisible", "--class", "wayland_probe_window"})
-                             .value(0);
+                window =
+                    desktop_.search({"--onlyvisible", "--class", "wayland_probe_window"}).value(0);
                 return !window.isEmpty();
             })) {
             return false;
@@ -84,7 +84,6 @@ protected:
             ADD_FAILURE() << "panel " << panelWindow().toStdString() << " active "
                           << activeWindow().toStdString() << " probe " << probeWindow_.toStdString()
                           << desktop_.appTrace().toStdString();
-
         }
         return active;
     }
