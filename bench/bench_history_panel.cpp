@@ -168,6 +168,11 @@ void measureImageMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Without an X server (as `make bench` may run it) the figures are offscreen ones.
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
     QGuiApplication app(argc, argv);
     const bool images = argc > 1 && qstrcmp(argv[1], "--images") == 0;
     images ? measureImageMemory() : measureOpenings();
