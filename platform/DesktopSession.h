@@ -3,6 +3,7 @@
 #include "platform/GlobalShortcut.h"
 #include "platform/KeySender.h"
 #include "platform/Pasteboard.h"
+#include "platform/WindowActivator.h"
 #include "platform/Workspace.h"
 
 #include <QString>
@@ -17,4 +18,7 @@ struct DesktopSession {
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<KeySender> keySender;
     std::unique_ptr<GlobalShortcut> globalShortcut;
+    // None where the backend cannot activate windows itself; the toolkit's own request is
+    // then all there is.
+    std::unique_ptr<WindowActivator> windowActivator;
 };

@@ -1,76 +1,167 @@
 #include "app/panel/HistoryPanelController.h"
 
+#include "app/common/CaptureLog.h"
+#include "app/common/QmlViews.h"
 #include "app/common/SignalHub.h"
 #include "app/panel/HistoryViewModel.h"
+#include "app/panel/PanelSpring.h"
+#include "app/panel/QuickLookController.h"
+#include "app/panel/ShelfEmptyState.h"
+#include "app/preferences/ThemeController.h"
+#include "core/HistoryStore.h"
+#include "platform/WindowActivator.h"
 
+#include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QScreen>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QTimer>
+#include <QVariantAnimation>
 #include <algorithm>
 
 namespace {
 
-QRect availableFrame(const QRect& anchor) {
-    QScreen* screen = anchor.isEmpty() ? QGuiApplication::primaryScreen()
-                                       : QGuiApplication::screenAt(anchor.center());
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    return screen != nullptr ? screen->availableGeometry() : QRect();
+// The screen under `anchor`, else under the pointer, else the primary one; may be null.
+QScreen* screenFor(const QRect& anchor) {
+    const QPoint at = anchor.isNull() ? QCursor::pos() : anchor.center();
+    QScreen* screen = QGuiApplication::screenAt(at);
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
 }
 
 }  // namespace
 
-HistoryPanelController::HistoryPanelController(HistoryViewModel& viewModel, QObject* parent)
-    : QObject(parent), viewModel_(viewModel) {
-    window_ = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window_->setWindowTitle(tr("Brimwell history"));
-    window_->setObjectName(QStringLiteral("historyPanel"));
-    window_->setFixedSize(panelSize);
-    auto* layout = new QVBoxLayout(window_);
-    placeholder_ = new QLabel(window_);
-    placeholder_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(placeholder_);
-    // Created now so that showing the panel later only maps an existing window.
-    window_->winId();
+HistoryPanelController::HistoryPanelController(Collaborators collaborators, QObject* parent)
+    : QObject(parent),
+      model_(collaborators.model),
+      store_(collaborators.store),
+      engine_(collaborators.engine),
+      theme_(collaborators.theme),
+      quickLook_(collaborators.quickLook),
+      activator_(collaborators.activator),
+      shortcutText_(std::move(collaborators.shortcutText)),
+      reduceMotionRequested_(std::move(collaborators.reduceMotion)),
+      keys_(model_, {.hide = [this] { hide(); },
+                     .togglePreview = [this](const ClipItem& item) { togglePreview(item); }}),
+      background_(ShelfBackgrounds::choose(
+          collaborators.reduceTransparency && collaborators.reduceTransparency(),
+          activator_ != nullptr && activator_->hasCompositor())) {
+    connect(&model_, &HistoryViewModel::queryChanged, this,
+            &HistoryPanelController::emptyStateChanged);
+    connect(&model_, &HistoryViewModel::filterChanged, this,
+            &HistoryPanelController::emptyStateChanged);
+    connect(&model_, &HistoryViewModel::isPausedChanged, this,
+            &HistoryPanelController::pauseLabelChanged);
+    connect(&SignalHub::instance(), &SignalHub::panelDidShow, this,
+            &HistoryPanelController::opened);
+    // The keyboard comes back to the open panel when its preview closes.
+    connect(&quickLook_, &QuickLookController::visibleChanged, this, [this](bool visible) {
+        if (!visible && view_->isVisible()) {
+            activate();
+        }
+    });
+    createWindow();
 }
 
-HistoryPanelController::~HistoryPanelController() {
-    delete window_;
+HistoryPanelController::~HistoryPanelController() = default;
+
+void HistoryPanelController::createWindow() {
+    view_ = std::make_unique<QQuickView>(&engine_, nullptr);
+    view_->setTitle(tr("Brimwell history"));
+    view_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    if (translucent()) {
+        QSurfaceFormat format = view_->format();
+        format.setAlphaBufferSize(8);
+        view_->setFormat(format);
+        view_->setColor(Qt::transparent);
+    }
+    view_->setResizeMode(QQuickView::SizeRootObjectToView);
+    view_->setInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(this)},
+                                 {QStringLiteral("viewModel"), QVariant::fromValue(&model_)},
+                                 {QStringLiteral("theme"), QVariant::fromValue(&theme_)}});
+    view_->setSource(qmlViewUrl(QStringLiteral("HistoryPanel.qml")));
+    for (const QQmlError& error : view_->errors()) {
+        qWarning("history panel: %s", qPrintable(error.toString()));
+    }
+    view_->setGeometry(frameFor(QRect()));
+    // Created now so that an opening only maps an existing window.
+    view_->create();
+    if (activator_ != nullptr) {
+        activator_->keepOnEveryDesktop(view_->winId());
+    }
+    view_->installEventFilter(this);
+    connect(view_.get(), &QWindow::activeChanged, this, [this] {
+        if (!view_->isActive()) {
+            QTimer::singleShot(0, this, &HistoryPanelController::hideUnlessPreviewing);
+        }
+    });
+    connect(view_.get(), &QQuickWindow::frameSwapped, this,
+            &HistoryPanelController::reportFirstFrame);
+    animation_ = new QVariantAnimation(this);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(PanelSpring::settlingSeconds());
+    animation_->setDuration(int(PanelSpring::settlingSeconds() * 1000));
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setMotion(value.toDouble()); });
 }
 
 void HistoryPanelController::show(const QRect& anchor) {
-    const QRect frame = availableFrame(anchor);
-    window_->move(placement(window_->size(), anchor, frame));
-    const bool wasVisible = window_->isVisible();
-    if (!wasVisible) {
-        viewModel_.resetForShow();
-        showNewestTitles();
-    }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    openingTimer_.start();
+    awaitingFirstFrame_ = true;
+    model_.resetForShow();
+    const QRect frame = frameFor(anchor);
+    reduceMotion_ = reduceMotionRequested_ && reduceMotionRequested_();
+    const bool wasVisible = view_->isVisible();
+    view_->setGeometry(frame);
+    animateOpening();
+    view_->show();
+    view_->raise();
+    activate();
     if (!wasVisible) {
         emit visibilityChanged(true);
     }
+    CaptureLog::debug([this] {
+        return QStringLiteral("shelf background: ") + ShelfBackgrounds::describe(background_);
+    });
     SignalHub::postPanelDidShow();
 }
 
-void HistoryPanelController::showNewestTitles() {
-    QStringList lines{tr("Clipboard history")};
-    for (const ClipItem& item : viewModel_.items().mid(0, placeholderTitles)) {
-        lines.append(item.title.left(80));
+void HistoryPanelController::animateOpening() {
+    animation_->stop();
+    if (reduceMotion_) {
+        setMotion(PanelSpring::settlingSeconds());
+        return;
     }
-    placeholder_->setText(lines.join(u'\n'));
+    setMotion(0.0);
+    animation_->start();
+}
+
+void HistoryPanelController::setMotion(double seconds) {
+    view_->setOpacity(PanelSpring::opacityAt(seconds));
+    const qreal scale = PanelSpring::scaleAt(seconds);
+    if (!qFuzzyCompare(scale, contentScale_)) {
+        contentScale_ = scale;
+        emit contentScaleChanged();
+    }
+}
+
+void HistoryPanelController::activate() {
+    view_->requestActivate();
+    if (activator_ != nullptr) {
+        activator_->activate(view_->winId());
+    }
 }
 
 void HistoryPanelController::hide() {
-    if (!window_->isVisible()) {
+    if (!view_->isVisible()) {
         return;
     }
-    window_->hide();
+    animation_->stop();
+    model_.setCommandHeld(false);
+    quickLook_.close();
+    view_->hide();
+    setMotion(PanelSpring::settlingSeconds());
     emit visibilityChanged(false);
 }
 
@@ -79,24 +170,128 @@ void HistoryPanelController::toggle(const QRect& anchor) {
 }
 
 bool HistoryPanelController::isVisible() const {
-    return window_->isVisible();
+    return view_->isVisible();
 }
 
-QPoint HistoryPanelController::placement(const QSize& size, const QRect& anchor,
-                                         const QRect& frame) {
-    QPoint origin;
-    if (anchor.isEmpty()) {
-        origin = {frame.left() + frame.width() / 2 - size.width() / 2, frame.top() + gap};
-    } else {
-        const bool above = anchor.center().y() > frame.center().y();
-        origin = {anchor.left() + anchor.width() / 2 - size.width() / 2,
-                  above ? anchor.top() - gap - size.height() : anchor.bottom() + 1 + gap};
+QRect HistoryPanelController::frameFor(const QRect& anchor) const {
+    const QScreen* screen = screenFor(anchor);
+    const QRect visible = screen != nullptr ? screen->availableGeometry() : fallbackFrame;
+    if (!anchor.isNull()) {
+        return targetFrame(anchor, visible);
     }
-    if (frame.isEmpty()) {
-        return origin;
+    return targetFrame(QRect(QCursor::pos().x(), visible.top(), 0, 0), visible);
+}
+
+QRect HistoryPanelController::targetFrame(const QRect& anchor, const QRect& visible) {
+    const int width = std::min(visible.width() - 2 * sideInset, maxPanelWidth);
+    int x = anchor.x() + anchor.width() / 2 - width / 2;
+    x = std::max(x, visible.left() + sideInset);
+    x = std::min(x, visible.x() + visible.width() - width - sideInset);
+    const bool above = anchor.y() + anchor.height() / 2 > visible.y() + visible.height() / 2;
+    int y = above ? anchor.y() - anchorGap - panelHeight : anchor.y() + anchor.height() + anchorGap;
+    y = std::min(y, visible.y() + visible.height() - panelHeight - bottomMargin);
+    y = std::max(y, visible.top() + anchorGap);
+    return {x, y, width, panelHeight};
+}
+
+QVariantMap HistoryPanelController::emptyState() const {
+    const ShelfEmptyState state = ShelfEmptyState::describe(
+        model_.isSearching(), model_.filter(), shortcutText_ ? shortcutText_() : QString());
+    return {{QStringLiteral("symbol"), state.symbol},
+            {QStringLiteral("title"), state.title},
+            {QStringLiteral("hint"), state.hint}};
+}
+
+QString HistoryPanelController::pauseLabel() const {
+    return model_.isPaused() ? tr("Resume Recording") : tr("Pause Recording");
+}
+
+void HistoryPanelController::openSettings() {
+    if (menuActions_.settings) {
+        menuActions_.settings();
     }
-    origin.setX(
-        std::max(frame.left() + gap, std::min(origin.x(), frame.right() + 1 - gap - size.width())));
-    origin.setY(std::max(frame.top(), std::min(origin.y(), frame.bottom() + 1 - size.height())));
-    return origin;
+}
+
+void HistoryPanelController::togglePause() {
+    model_.setPaused(menuActions_.togglePause ? menuActions_.togglePause() : false);
+}
+
+void HistoryPanelController::clearHistory() {
+    if (menuActions_.clearHistory) {
+        menuActions_.clearHistory();
+    }
+}
+
+void HistoryPanelController::checkForUpdates() {
+    if (menuActions_.checkForUpdates) {
+        menuActions_.checkForUpdates();
+    }
+}
+
+void HistoryPanelController::quit() {
+    if (menuActions_.quit) {
+        menuActions_.quit();
+    }
+}
+
+qreal HistoryPanelController::scrollTarget(int index, qreal contentX, qreal viewWidth, int count) {
+    const qreal left = index * (cardWidth + cardSpacing);
+    const qreal right = left + cardWidth;
+    qreal target = contentX;
+    if (left < contentX + sideInset) {
+        target = left - sideInset;
+    } else if (right > contentX + viewWidth - sideInset) {
+        target = right - viewWidth + sideInset;
+    }
+    const qreal content = count * cardWidth + std::max(count - 1, 0) * cardSpacing;
+    const qreal last = std::max<qreal>(-sideInset, content + sideInset - viewWidth);
+    return std::clamp<qreal>(target, -sideInset, last);
+}
+
+bool HistoryPanelController::searchFocused() const {
+    const QQuickItem* focused = view_->activeFocusItem();
+    return focused != nullptr && focused->objectName() == u"searchField";
+}
+
+bool HistoryPanelController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view_.get() || !view_->isVisible()) {
+        return false;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        keys_.trackModifiers(static_cast<QKeyEvent&>(*event));
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto& key = static_cast<QKeyEvent&>(*event);
+    keys_.trackModifiers(key);
+    return keys_.handle(key);
+}
+
+void HistoryPanelController::togglePreview(const ClipItem& item) {
+    const QList<ContentBlob> blobs =
+        item.id ? store_.contents(*item.id).value_or(QList<ContentBlob>()) : QList<ContentBlob>();
+    quickLook_.toggle(item, blobs);
+}
+
+void HistoryPanelController::hideUnlessPreviewing() {
+    if (view_->isVisible() && !view_->isActive() && !quickLook_.isVisible()) {
+        hide();
+    }
+}
+
+void HistoryPanelController::reportFirstFrame() {
+    if (!awaitingFirstFrame_) {
+        return;
+    }
+    awaitingFirstFrame_ = false;
+    // The window manager activates only windows it manages, that is once they are mapped.
+    if (activator_ != nullptr && !view_->isActive()) {
+        activator_->activate(view_->winId());
+    }
+    CaptureLog::debug([this] {
+        return QStringLiteral("panel first frame after %1 ms")
+            .arg(openingTimer_.nsecsElapsed() / 1e6, 0, 'f', 1);
+    });
 }

@@ -7,14 +7,19 @@
 #include "app/common/CaptureLog.h"
 #include "app/common/MainThreadScheduler.h"
 #include "app/common/SignalHub.h"
+#include "app/panel/HistoryImageProvider.h"
 #include "app/panel/HistoryPanelController.h"
 #include "app/panel/HistoryViewModel.h"
+#include "app/panel/QuickLookController.h"
+#include "app/panel/ShelfBackground.h"
+#include "app/panel/SymbolImageProvider.h"
 #include "app/paste/Paster.h"
 #include "app/preferences/LoginItem.h"
 #include "app/preferences/SettingsWindowController.h"
 #include "app/preferences/ThemeController.h"
 #include "app/preferences/WelcomeController.h"
 #include "app/settings/AppSettings.h"
+#include "app/settings/KeyboardShortcuts.h"
 #include "app/settings/SettingsKey.h"
 #include "app/shell/AppDialogs.h"
 #include "app/shell/ReduceMotion.h"
@@ -28,33 +33,9 @@
 #include "platform/xdg/IconTheme.h"
 
 #include <QApplication>
-#include <QPalette>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QStyle>
 #include <QUrl>
-
-namespace {
-
-QPalette darkPalette() {
-    QPalette palette;
-    const QColor window(0x2b, 0x2b, 0x2b);
-    const QColor text(0xee, 0xee, 0xee);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::ToolTipBase, window);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    return palette;
-}
-
-}  // namespace
 
 AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, bool debugRun,
                          QObject* parent)
@@ -77,7 +58,8 @@ AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, boo
 AppDelegate::~AppDelegate() = default;
 
 Result<void> AppDelegate::launch() {
-    applyAppearance();
+    theme_ = std::make_unique<ThemeController>(settings_);
+    theme_->apply();
     if (Result<void> opened = openHistory(); !opened) {
         store_.reset();
         dialogs_.showLaunchFailure(opened.error().message);
@@ -134,15 +116,6 @@ Result<void> AppDelegate::openHistory() {
     return {};
 }
 
-void AppDelegate::applyAppearance() {
-    const QString theme = settings_.stringValue(SettingsKey::appearanceTheme).value_or(QString());
-    if (theme == u"dark") {
-        QApplication::setPalette(darkPalette());
-    } else if (theme == u"light") {
-        QApplication::setPalette(QApplication::style()->standardPalette());
-    }
-}
-
 void AppDelegate::buildControllers() {
     sync_ = std::make_unique<SyncController>(*store_, settings_, Clock(),
                                              SyncController::systemDeviceName());
@@ -154,12 +127,35 @@ void AppDelegate::buildControllers() {
     desktopEntries_ = std::make_unique<DesktopEntries>();
     iconTheme_ = IconTheme::fromApplication();
     viewModel_ = std::make_unique<HistoryViewModel>(*store_, *desktopEntries_, *iconTheme_);
-    panel_ = std::make_unique<HistoryPanelController>(*viewModel_);
+    buildPanel();
     statusItem_ = std::make_unique<StatusItemController>();
     connect(welcome_.get(), &WelcomeController::closed, this, &AppDelegate::showWhereTheAppLives);
     exclusions_ =
         std::make_unique<ExclusionsModel>(settings_, *session_.workspace, *session_.keySender);
-    theme_ = std::make_unique<ThemeController>(settings_);
+}
+
+void AppDelegate::buildPanel() {
+    engine_->addImageProvider(HistoryImageProvider::providerId,
+                              new HistoryImageProvider(*viewModel_));
+    engine_->addImageProvider(SymbolImageProvider::providerId,
+                              new SymbolImageProvider(*iconTheme_));
+    quickLook_ = std::make_unique<QuickLookController>(*engine_, *theme_);
+    AppSettings& settings = settings_;
+    panel_ = std::make_unique<HistoryPanelController>(HistoryPanelController::Collaborators{
+        .model = *viewModel_,
+        .store = *store_,
+        .engine = *engine_,
+        .theme = *theme_,
+        .quickLook = *quickLook_,
+        .activator = session_.windowActivator.get(),
+        .shortcutText =
+            [&settings] {
+                return settings.shortcuts().displayText(KeyboardShortcuts::openPanel());
+            },
+        .reduceMotion = &ReduceMotion::requested,
+        .reduceTransparency = &ShelfBackgrounds::reduceTransparencyRequested,
+    });
+    panel_->setMenuActions(menuActions());
 }
 
 void AppDelegate::connectViewModel() {
@@ -217,7 +213,7 @@ void AppDelegate::connectStatusItem() {
     const QPointer self(this);
     statusItem_->setOnLeftClick([self](const QRect& anchor) {
         if (self) {
-            self->panel_->toggle(anchor);
+            self->panel_->isVisible() ? self->panel_->hide() : self->showPanelAt(anchor);
         }
     });
     statusItem_->setOnSettings([self] {
@@ -347,7 +343,16 @@ void AppDelegate::togglePanel() {
 }
 
 void AppDelegate::showPanel() {
-    panel_->show(anchor());
+    showPanelAt(anchor());
+}
+
+void AppDelegate::showPanelAt(const QRect& anchor) {
+    // The window the user works in is the paste's target; once the panel is open it is the
+    // panel itself.
+    if (!panel_->isVisible()) {
+        session_.keySender->rememberActiveWindow();
+    }
+    panel_->show(anchor);
 }
 
 void AppDelegate::showSettings() {

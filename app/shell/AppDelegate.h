@@ -27,6 +27,9 @@ class IconTheme;
 class HistoryPanelController;
 class HistoryStore;
 class MainThreadScheduler;
+class QQmlEngine;
+class QuickLookController;
+class ThemeController;
 class Paster;
 class StatusItemController;
 class SyncController;
@@ -104,14 +107,18 @@ public:
     WelcomeController* welcome() const { return welcome_.get(); }
     HistoryViewModel* viewModel() const { return viewModel_.get(); }
     SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
+    ThemeController* theme() const { return theme_.get(); }
+    // The engine every Qt Quick view of the app is built on.
+    QQmlEngine* engine() const { return engine_.get(); }
 
 private:
     Result<void> openHistory();
-    void applyAppearance();
     void buildControllers();
+    void buildPanel();
     void connectViewModel();
     void connectStatusItem();
     void registerShortcut();
+    void showPanelAt(const QRect& anchor);
     void scheduleFirstView();
     void showWhereTheAppLives();
     void checkForUpdates();
@@ -126,7 +133,8 @@ private:
     UpdateController* updateController_;
     bool debugRun_;
     QString databasePath_;
-    // The one QML engine of the app's views.
+    // The one engine of every Qt Quick view; declared before the views built on it, so it
+    // outlives them.
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<ToastController> toast_;
     std::unique_ptr<WelcomeController> welcome_;
@@ -138,9 +146,11 @@ private:
     std::unique_ptr<DesktopEntries> desktopEntries_;
     std::unique_ptr<IconTheme> iconTheme_;
     std::unique_ptr<HistoryViewModel> viewModel_;
+    // Outlives the views that bind to it.
+    std::unique_ptr<ThemeController> theme_;
+    std::unique_ptr<QuickLookController> quickLook_;
     std::unique_ptr<HistoryPanelController> panel_;
     std::unique_ptr<StatusItemController> statusItem_;
     std::unique_ptr<ExclusionsModel> exclusions_;
-    std::unique_ptr<ThemeController> theme_;
     std::unique_ptr<SettingsWindowController> settingsWindow_;
 };

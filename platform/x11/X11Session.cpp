@@ -3,6 +3,7 @@
 #include "platform/x11/X11GlobalShortcut.h"
 #include "platform/x11/X11KeySender.h"
 #include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11WindowActivator.h"
 #include "platform/x11/X11Workspace.h"
 
 namespace X11Session {
@@ -30,6 +31,9 @@ Result<DesktopSession> open(const QString& display) {
     session.workspace = std::move(*workspace);
     session.keySender = std::move(*keySender);
     session.globalShortcut = std::move(*globalShortcut);
+    if (auto activator = X11WindowActivator::open(display.toLocal8Bit())) {
+        session.windowActivator = std::move(*activator);
+    }
     return session;
 }
 

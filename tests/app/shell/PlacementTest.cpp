@@ -1,4 +1,7 @@
 #include "app/panel/HistoryPanelController.h"
+#include "app/panel/PanelSpring.h"
+#include "app/panel/ShelfBackground.h"
+#include "app/panel/ShelfEmptyState.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ReduceMotion.h"
 #include "app/shell/ToastController.h"
@@ -33,15 +36,55 @@ TEST(ToastPlacementTest, CentredOnTheAnchorAndKeptInsideTheScreen) {
     }
 }
 
-TEST(PanelPlacementTest, BelowOrAboveTheAnchorInsideTheScreen) {
-    const QRect screen(0, 24, 1280, 776);
-    const QSize panel = HistoryPanelController::panelSize;
-    EXPECT_EQ(HistoryPanelController::placement(panel, {1250, 0, 24, 24}, screen),
-              QPoint(1280 - 8 - panel.width(), 32));
-    EXPECT_EQ(HistoryPanelController::placement(panel, {600, 776, 24, 24}, screen),
-              QPoint(612 - panel.width() / 2, 776 - 8 - panel.height()));
-    EXPECT_EQ(HistoryPanelController::placement(panel, {}, screen),
-              QPoint(640 - panel.width() / 2, 32));
+TEST(PanelPlacementTest, AsWideAsFitsBelowATopTrayAndAboveABottomOne) {
+    struct Case {
+        const char* name;
+        QRect anchor;
+        QRect visible;
+        QRect expected;
+    };
+    const QRect wide(0, 24, 1920, 1056);
+    const Case cases[] = {
+        {"narrow screen: 20 on each side", {490, 0, 20, 24}, {0, 0, 1000, 800}, {20, 30, 960, 250}},
+        {"wide screen: 1100 centred", {950, 0, 20, 24}, wide, {410, 30, 1100, 250}},
+        {"icon near the right edge", {1890, 0, 24, 24}, wide, {800, 30, 1100, 250}},
+        {"icon near the left edge", {4, 0, 24, 24}, wide, {20, 30, 1100, 250}},
+        {"tray at the bottom: above it",
+         {1000, 1010, 24, 24},
+         {0, 0, 1920, 1040},
+         {462, 754, 1100, 250}},
+        {"bottom tray outside the work area",
+         {1800, 1044, 24, 36},
+         {0, 0, 1920, 1040},
+         {800, 782, 1100, 250}},
+        {"no anchor: the pointer's x at the top", {300, 24, 0, 0}, wide, {20, 30, 1100, 250}},
+        {"offset screen", {2900, 0, 24, 24}, {1920, 0, 1280, 1024}, {2080, 30, 1100, 250}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HistoryPanelController::targetFrame(c.anchor, c.visible), c.expected) << c.name;
+    }
+}
+
+TEST(PanelPlacementTest, TheShelfScrollsJustEnoughToShowTheSelectedCard) {
+    struct Case {
+        const char* name;
+        int index;
+        qreal contentX;
+        qreal expected;
+    };
+    // A view 1100 wide shows about five cards of 200 with 16 between them.
+    const Case cases[] = {
+        {"visible card: no move", 2, -20, -20},
+        {"card past the right edge", 6, -20, 6 * 216 + 200 - 1100 + 20},
+        {"card before the left edge", 1, 1000, 216 - 20},
+        {"first card: back to the margin", 0, 300, -20},
+        {"last card: no further than the end", 9, -20, 10 * 216 - 16 + 20 - 1100},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HistoryPanelController::scrollTarget(c.index, c.contentX, 1100, 10), c.expected)
+            << c.name;
+    }
+    EXPECT_EQ(HistoryPanelController::scrollTarget(1, -20, 1100, 2), -20) << "short list";
 }
 
 TEST(ReduceMotionTest, FollowsGtkAndKdeAnimationSwitches) {
@@ -69,6 +112,65 @@ TEST(ReduceMotionTest, FollowsGtkAndKdeAnimationSwitches) {
         file.close();
         EXPECT_EQ(ReduceMotion::requestedIn(config.path()), c.reduced) << c.text;
     }
+}
+
+TEST(PanelSpringTest, FadesInAndSettlesOnFullSize) {
+    EXPECT_DOUBLE_EQ(PanelSpring::scaleAt(0), 0.97);
+    EXPECT_DOUBLE_EQ(PanelSpring::opacityAt(0), 0.0);
+    EXPECT_DOUBLE_EQ(PanelSpring::opacityAt(0.12), 1.0);
+    EXPECT_GT(PanelSpring::opacityAt(0.06), 0.5) << "ease-out";
+    EXPECT_GT(PanelSpring::scaleAt(0.05), 0.97);
+    EXPECT_NEAR(PanelSpring::settlingSeconds(), 0.65, 0.1);
+    double highest = 0;
+    for (double t = 0; t < PanelSpring::settlingSeconds(); t += 0.005) {
+        highest = std::max(highest, PanelSpring::scaleAt(t));
+    }
+    EXPECT_GT(highest, 1.0) << "the spring overshoots a little";
+    EXPECT_LT(highest, 1.005);
+    EXPECT_DOUBLE_EQ(PanelSpring::scaleAt(PanelSpring::settlingSeconds()), 1.0);
+}
+
+TEST(ShelfEmptyStateTest, SaysWhyTheShelfIsEmptyAndNamesTheShortcutSet) {
+    using Filter = HistoryViewModel::Filter;
+    struct Case {
+        bool searching;
+        Filter filter;
+        QString shortcut;
+        QString title;
+        QString hint;
+    };
+    const Case cases[] = {
+        {true, Filter::recent, "Shift+Super+V", "No matches", ""},
+        {true, Filter::pinned, "Shift+Super+V", "No matches", ""},
+        {false, Filter::pinned, "Shift+Super+V", "Nothing pinned yet", ""},
+        {false, Filter::recent, "Shift+Super+V", "Nothing copied yet",
+         "Copy anything and it appears here. Open Brimwell with Shift+Super+V."},
+        {false, Filter::recent, "Ctrl+Alt+H", "Nothing copied yet",
+         "Copy anything and it appears here. Open Brimwell with Ctrl+Alt+H."},
+        {false, Filter::recent, "", "Nothing copied yet", "Copy anything and it appears here."},
+    };
+    for (const Case& c : cases) {
+        const ShelfEmptyState state = ShelfEmptyState::describe(c.searching, c.filter, c.shortcut);
+        EXPECT_EQ(state.title, c.title);
+        EXPECT_EQ(state.hint, c.hint);
+        EXPECT_EQ(state.symbol, c.searching ? "system-search" : "mail-attachment");
+    }
+}
+
+TEST(ShelfBackgroundTest, TranslucentOnlyWithACompositorAndWithoutHighContrast) {
+    using namespace ShelfBackgrounds;
+    EXPECT_EQ(describe(choose(false, true)), "translucent (compositor)");
+    EXPECT_EQ(describe(choose(false, false)), "solid (no compositor)");
+    EXPECT_EQ(describe(choose(true, true)), "solid (reduce transparency)");
+    EXPECT_EQ(describe(choose(true, false)), "solid (reduce transparency)");
+    QTemporaryDir config;
+    EXPECT_FALSE(reduceTransparencyRequestedIn(config.path()));
+    QDir().mkpath(config.path() + "/gtk-3.0");
+    QFile file(config.path() + "/gtk-3.0/settings.ini");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Settings]\ngtk-theme-name=HighContrastInverse\n");
+    file.close();
+    EXPECT_TRUE(reduceTransparencyRequestedIn(config.path()));
 }
 
 TEST(AppDelegateTextTest, StackToastCountsItems) {

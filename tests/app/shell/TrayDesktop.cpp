@@ -14,7 +14,7 @@ TrayDesktop::TrayDesktop() {
     if (!server_.isRunning()) {
         return;
     }
-    windowManager_ = startHelper("evilwm", {});
+    windowManager_ = startHelper("evilwm", {"-fn", "fixed"});
     tray_ = startHelper("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request",
                                    "--height", "24"});
     running_ = windowManager_ && tray_ && waitUntil([&] {

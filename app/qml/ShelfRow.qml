@@ -1,0 +1,79 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+
+// The lazy row of cards: snaps to a card's leading edge, follows the selection with the
+// least movement, and starts at the first card on every opening and tab switch.
+ListView {
+    id: row
+
+    property var panel
+    property var viewModel
+    property var theme
+
+    orientation: ListView.Horizontal
+    spacing: 16
+    leftMargin: 20
+    rightMargin: 20
+    topMargin: Math.max(0, (height - 150) / 2)
+    snapMode: ListView.SnapToItem
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+    cacheBuffer: 432
+    model: row.viewModel.items
+
+    delegate: CardView {
+        viewModel: row.viewModel
+        theme: row.theme
+        reduceMotion: row.panel.reduceMotion
+    }
+
+    NumberAnimation {
+        id: scroll
+        target: row
+        property: "contentX"
+        duration: 150
+        easing.type: Easing.OutQuad
+    }
+
+    function reveal(animated) {
+        const index = row.viewModel.selectedIndex;
+        if (index < 0)
+            return;
+        const target = row.panel.scrollTarget(index, row.contentX, row.width, row.count);
+        scroll.stop();
+        if (animated && !row.panel.reduceMotion) {
+            scroll.to = target;
+            scroll.start();
+        } else {
+            row.contentX = target;
+        }
+    }
+
+    function toStart() {
+        scroll.stop();
+        row.contentX = -row.leftMargin;
+    }
+
+    Connections {
+        target: row.viewModel
+        function onSelectedIDChanged() {
+            row.reveal(true);
+        }
+        function onReloaded() {
+            if (row.viewModel.selectedIndex >= 0)
+                row.reveal(false);
+            else
+                row.toStart();
+        }
+        function onFilterChanged() {
+            row.toStart();
+        }
+    }
+    Connections {
+        target: row.panel
+        function onOpened() {
+            row.toStart();
+        }
+    }
+}
