@@ -43,11 +43,11 @@ public:
         // None: the toolkit's own activation request is all there is.
         WindowActivator* activator = nullptr;
         // The display text of the shortcut that opens the panel; empty when none is set.
-        std::function<QString()> shortcutText;
+        std::function<QString()> shortcutText = {};
         // Whether the desktop asks for no animations; read at every opening.
-        std::function<bool()> reduceMotion;
+        std::function<bool()> reduceMotion = {};
         // Whether the desktop asks for less transparency; read once.
-        std::function<bool()> reduceTransparency;
+        std::function<bool()> reduceTransparency = {};
     };
 
     static constexpr int panelHeight = 250;
