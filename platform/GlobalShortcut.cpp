@@ -1,5 +1,6 @@
 #include "platform/GlobalShortcut.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <utility>
 
@@ -23,6 +24,14 @@ QString GlobalShortcut::displayText(const QKeySequence& keys) {
     }
     parts.append(QKeySequence(combination.key()).toString(QKeySequence::PortableText));
     return parts.join('+');
+}
+
+QKeySequence GlobalShortcut::fromText(const QString& text) {
+    // Only a modifier (a part followed by "+") is renamed, so a key of that name stays a key.
+    static const QRegularExpression super(QStringLiteral("(^|\\+)Super(?=\\+)"));
+    QString portable = text;
+    portable.replace(super, QStringLiteral("\\1Meta"));
+    return QKeySequence::fromString(portable, QKeySequence::PortableText);
 }
 
 QKeySequence GlobalShortcut::defaultOpenPanel() {

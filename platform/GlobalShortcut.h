@@ -35,6 +35,9 @@ public:
     // Qt calls Meta), then its key, joined by "+" ("Shift+Super+V"); empty when none.
     QString displayText() const;
     static QString displayText(const QKeySequence& keys);
+    // The shortcut that `text` names, in displayText's form or Qt's portable one ("Meta" for
+    // Super); empty when it names none.
+    static QKeySequence fromText(const QString& text);
 
     // The shortcut that opens the panel until the user records another: Shift+Super+V
     // (Ctrl+Shift+V is the terminals' paste).

@@ -7,6 +7,7 @@
 #include "app/settings/SettingsKey.h"
 #include "platform/KeySender.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -165,4 +166,17 @@ QString WelcomeController::dismissText() const {
 
 QString WelcomeController::appIcon() const {
     return WelcomeIcons::appIcon().isNull() ? QString() : QStringLiteral("image://welcome/app");
+}
+
+void WelcomeController::beginDrag() {
+    if (window_) {
+        dragWindowStart_ = window_->position();
+        dragPointerStart_ = QCursor::pos();
+    }
+}
+
+void WelcomeController::dragToPointer() {
+    if (window_) {
+        window_->setPosition(dragWindowStart_ + QCursor::pos() - dragPointerStart_);
+    }
 }

@@ -58,6 +58,11 @@ public:
     Q_INVOKABLE void enableAutoPaste();
     // "Not now", Escape: closes the card.
     Q_INVOKABLE void dismiss();
+    // Dragging by the background: the card follows the pointer from where the press was.
+    // The pointer is asked of the desktop at each step, so moves the window manager has not
+    // carried out yet do not skew the next one.
+    Q_INVOKABLE void beginDrag();
+    Q_INVOKABLE void dragToPointer();
 
     // The card on screen; none before the first show and after it was closed.
     QQuickWindow* window() const { return window_; }
@@ -90,4 +95,6 @@ private:
     QPointer<QPropertyAnimation> fade_;
     // Where the card was centred, until the user moves it.
     QPoint centred_;
+    QPoint dragWindowStart_;
+    QPoint dragPointerStart_;
 };

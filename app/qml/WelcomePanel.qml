@@ -43,14 +43,9 @@ Window {
 
         // Dragging anywhere on the background moves the window.
         MouseArea {
-            property point pressedAt
-
             anchors.fill: parent
-            onPressed: mouse => pressedAt = Qt.point(mouse.x, mouse.y)
-            onPositionChanged: mouse => {
-                panel.x += mouse.x - pressedAt.x;
-                panel.y += mouse.y - pressedAt.y;
-            }
+            onPressed: panel.controller.beginDrag()
+            onPositionChanged: panel.controller.dragToPointer()
         }
 
         ColumnLayout {

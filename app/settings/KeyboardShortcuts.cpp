@@ -18,7 +18,7 @@ QKeySequence KeyboardShortcuts::shortcut(const Name& name) const {
     if (text.isEmpty()) {
         return {};
     }
-    const QKeySequence keys = QKeySequence::fromString(text, QKeySequence::PortableText);
+    const QKeySequence keys = GlobalShortcut::fromText(text);
     return keys.isEmpty() ? name.defaultShortcut : keys;
 }
 

@@ -143,7 +143,7 @@ TEST(CommandLineTest, SettingsDumpPrintsEveryRegisteredDefaultAndTheHotkey) {
                   "  ],\n"
                   "  \"hasSeenWelcome\" : false,\n"
                   "  \"historyLimit\" : 500,\n"
-                  "  \"hotkey\" : \"Shift+Meta+V\",\n"
+                  "  \"hotkey\" : \"Shift+Super+V\",\n"
                   "  \"ignoreConcealed\" : true,\n"
                   "  \"maxItemMegabytes\" : 50,\n"
                   "  \"ocrImages\" : true,\n"

@@ -107,7 +107,7 @@ protected:
 };
 
 TEST_F(ShortcutRecorderX11Test, RecordsRealKeyPressesAndKeepsTheOldShortcutWhenRefused) {
-    ASSERT_EQ(stored(), "Shift+Meta+V");
+    ASSERT_EQ(stored(), "Shift+Super+V");
 
     // A modifier pressed alone waits for the rest; the combination then replaces the shortcut.
     ASSERT_TRUE(record({"Control_L", "ctrl+shift+k"}, "shortcut Ctrl+Shift+K"));

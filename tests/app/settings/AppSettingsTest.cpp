@@ -41,7 +41,7 @@ TEST_F(AppSettingsTest, SnapshotHoldsTheDefaultsUntilTheDeviceIdIsFirstRead) {
     QVariantMap snapshot = settings_.snapshot();
     EXPECT_EQ(snapshot.size(), 16);
     EXPECT_FALSE(snapshot.contains(SettingsKey::syncDeviceId));
-    EXPECT_EQ(snapshot.value("hotkey").toString(), "Shift+Meta+V");
+    EXPECT_EQ(snapshot.value("hotkey").toString(), "Shift+Super+V");
     EXPECT_FALSE(QFile::exists(settings_.filePath())) << "defaults are never written";
 
     const QString id = settings_.syncDeviceId();

@@ -21,8 +21,10 @@ TEST(GlobalShortcutTest, DisplayTextListsCtrlAltShiftMetaThenTheKey) {
         ASSERT_TRUE(shortcut.setShortcut(c.keys));
         EXPECT_EQ(shortcut.displayText(), c.text);
         // The text reads back as the same shortcut.
-        EXPECT_EQ(QKeySequence::fromString(c.text, QKeySequence::PortableText), c.keys);
+        EXPECT_EQ(GlobalShortcut::fromText(c.text), c.keys);
     }
+    // Qt's own form, which the settings file holds, reads the same.
+    EXPECT_EQ(GlobalShortcut::fromText("Shift+Meta+V"), GlobalShortcut::defaultOpenPanel());
 }
 
 TEST(FakeGlobalShortcutTest, ActivatesOnlyOnItsCurrentShortcut) {
