@@ -281,15 +281,27 @@ void HistoryPanelController::hideUnlessPreviewing() {
     }
 }
 
+// A busy window manager may still be taking the new window in when the first request
+// arrives and drop it; a few more requests, while the panel shows without the keyboard,
+// cover that.
+void HistoryPanelController::requestActivationUntilActive(int retries) {
+    if (activator_ == nullptr || !view_->isVisible() || view_->isActive()) {
+        return;
+    }
+    activator_->activate(view_->winId());
+    if (retries > 0) {
+        QTimer::singleShot(kActivationRetryMsecs, this,
+                           [this, retries] { requestActivationUntilActive(retries - 1); });
+    }
+}
+
 void HistoryPanelController::reportFirstFrame() {
     if (!awaitingFirstFrame_) {
         return;
     }
     awaitingFirstFrame_ = false;
     // The window manager activates only windows it manages, that is once they are mapped.
-    if (activator_ != nullptr && !view_->isActive()) {
-        activator_->activate(view_->winId());
-    }
+    requestActivationUntilActive(kActivationRetries);
     CaptureLog::debug([this] {
         return QStringLiteral("panel first frame after %1 ms")
             .arg(openingTimer_.nsecsElapsed() / 1e6, 0, 'f', 1);

@@ -125,6 +125,7 @@ private:
     void togglePreview(const ClipItem& item);
     void hideUnlessPreviewing();
     void reportFirstFrame();
+    void requestActivationUntilActive(int retries);
 
     HistoryViewModel& model_;
     HistoryStore& store_;
@@ -143,4 +144,6 @@ private:
     QVariantAnimation* animation_ = nullptr;
     QElapsedTimer openingTimer_;
     bool awaitingFirstFrame_ = false;
+    static constexpr int kActivationRetries = 3;
+    static constexpr int kActivationRetryMsecs = 150;
 };

@@ -464,6 +464,12 @@ QImage HistoryViewModel::appIcon(const QString& appId) {
     if (icon.isNull()) {
         icon = icons_.image(kGenericClipIconNames, appIconSize);
     }
+    if (icon.isNull()) {
+        // A desktop whose icon theme has no clipboard icon gets our own.
+        QImageReader reader(QStringLiteral(":/brimwell/shell/icons/paperclip.svg"));
+        reader.setScaledSize(QSize(appIconSize, appIconSize));
+        icon = reader.read();
+    }
     iconCache_.insert(appId, icon);
     return icon;
 }
