@@ -58,7 +58,12 @@ HistoryPanelController::HistoryPanelController(Collaborators collaborators, QObj
     // The keyboard comes back to the open panel when its preview closes.
     connect(&quickLook_, &QuickLookController::visibleChanged, this, [this](bool visible) {
         if (!visible && view_->isVisible()) {
-            activate();
+            previewClosed_.start();
+            view_->requestActivate();
+            requestActivationUntilActive(kActivationRetries);
+            // Without the keyboard back by then, the panel goes as on any loss of focus.
+            QTimer::singleShot(kPreviewHandBackMsecs + 50, this,
+                               &HistoryPanelController::hideUnlessPreviewing);
         }
     });
     createWindow();
@@ -275,8 +280,12 @@ void HistoryPanelController::togglePreview(const ClipItem& item) {
     quickLook_.toggle(item, blobs);
 }
 
+// The window manager may pass the keyboard around while the preview's window goes away;
+// a loss of focus that soon after the preview closed is not the user leaving the panel.
 void HistoryPanelController::hideUnlessPreviewing() {
-    if (view_->isVisible() && !view_->isActive() && !quickLook_.isVisible()) {
+    const bool previewJustClosed =
+        previewClosed_.isValid() && !previewClosed_.hasExpired(kPreviewHandBackMsecs);
+    if (view_->isVisible() && !view_->isActive() && !quickLook_.isVisible() && !previewJustClosed) {
         hide();
     }
 }

@@ -145,5 +145,7 @@ private:
     QElapsedTimer openingTimer_;
     bool awaitingFirstFrame_ = false;
     static constexpr int kActivationRetries = 3;
+    static constexpr int kPreviewHandBackMsecs = 600;
+    QElapsedTimer previewClosed_;
     static constexpr int kActivationRetryMsecs = 150;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 
 namespace {
 
@@ -195,6 +196,35 @@ TEST_F(HistoryPanelTest, AltPPinsAndTheStackPastesItsClipsInOrder) {
     ASSERT_TRUE(keys({"alt+s", "Right", "alt+s", "Right", "alt+s", "shift+Return"}));
     EXPECT_TRUE(probeReads("c3b2a1"));
     EXPECT_TRUE(waitUntil([&] { return panelWindow().isEmpty(); }));
+}
+
+TEST_F(HistoryPanelTest, SpaceOpensThePreviewOfAnImageAndSpaceClosesIt) {
+    store({{{Types::png, TestImages::solid(QSize(320, 200), QColor(0xd0, 0x40, 0x40))}}});
+    ASSERT_TRUE(start());
+    auto opened = HistoryStore::open(desktop_.home().historyFile());
+    ASSERT_TRUE(opened);
+    const QString title = (*opened)->allItems().value_or(QList<ClipItem>()).value(0).title;
+    ASSERT_FALSE(title.isEmpty());
+    const auto preview = [&] {
+        return desktop_
+            .search({"--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
+            .value(0);
+    };
+    ASSERT_TRUE(openPanel());
+    // The window manager focuses the window the pointer enters: the pointer waits where no
+    // window is, so that the preview's closing does not hand the keyboard to the probe.
+    ASSERT_TRUE(desktop_.xdotool({"mousemove", "--sync", "0", "790"}));
+    ASSERT_TRUE(keys({"space"}));
+    QString window;
+    ASSERT_TRUE(waitUntil([&] {
+        window = preview();
+        return !window.isEmpty() && activeWindow() == window;
+    }));
+    // The panel stays open behind its preview.
+    EXPECT_FALSE(panelWindow().isEmpty());
+    ASSERT_TRUE(keys({"space"}));
+    EXPECT_TRUE(waitUntil([&] { return preview().isEmpty(); }));
+    EXPECT_FALSE(panelWindow().isEmpty());
 }
 
 TEST(HistoryPanelScreenshotTest, TheShelfWithATextAnImageAndAFileLightAndDark) {
