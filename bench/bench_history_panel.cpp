@@ -9,6 +9,7 @@
 #include "app/panel/HistoryPanelController.h"
 #include "app/panel/HistoryViewModel.h"
 #include "app/panel/QuickLookController.h"
+#include "app/panel/SymbolImageProvider.h"
 #include "app/preferences/ThemeController.h"
 #include "app/settings/AppSettings.h"
 #include "core/ClipBuilder.h"
@@ -116,6 +117,7 @@ struct Panel {
         fill(*store, images);
         model = std::make_unique<HistoryViewModel>(*store, entries, icons);
         engine.addImageProvider(HistoryImageProvider::providerId, new HistoryImageProvider(*model));
+        engine.addImageProvider(SymbolImageProvider::providerId, new SymbolImageProvider(icons));
         theme = std::make_unique<ThemeController>(settings);
         quickLook = std::make_unique<QuickLookController>(engine, *theme);
         controller = std::make_unique<HistoryPanelController>(HistoryPanelController::Collaborators{
