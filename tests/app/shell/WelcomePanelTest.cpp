@@ -3,6 +3,7 @@
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -46,13 +47,17 @@ TEST(WelcomePanelTest, AFirstLaunchGreetsOnceAndTheCardMovesByItsBackground) {
     ASSERT_FALSE(window.isEmpty()) << "the welcome card never showed";
     EXPECT_TRUE(hasSeenWelcome(desktop));
     // The card is centred again once its wrapped texts have settled its height.
+    // Settled: the same geometry for a whole second, however slowly the app runs.
     QRect before;
-    int sameReads = 0;
+    QElapsedTimer unchanged;
+    unchanged.start();
     ASSERT_TRUE(waitUntil([&] {
         const QRect now = desktop.geometry(window);
-        sameReads = now == before ? sameReads + 1 : 0;
-        before = now;
-        return sameReads >= 5;
+        if (now != before) {
+            before = now;
+            unchanged.restart();
+        }
+        return unchanged.hasExpired(1000);
     }));
     EXPECT_EQ(before.width(), 440);
 
