@@ -71,6 +71,10 @@ QuickLookController::QuickLookController(QQmlEngine& engine, ThemeController& th
 }
 
 QuickLookController::~QuickLookController() {
+    // The window's own teardown sends events; they must not reach a filter being destroyed.
+    if (window_) {
+        window_->removeEventFilter(this);
+    }
     delete window_.data();
 }
 
