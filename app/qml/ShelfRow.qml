@@ -15,14 +15,16 @@ ListView {
     spacing: 16
     leftMargin: 20
     rightMargin: 20
-    topMargin: Math.max(0, (height - 150) / 2)
     snapMode: ListView.SnapToItem
     boundsBehavior: Flickable.StopAtBounds
     clip: true
     cacheBuffer: 432
     model: row.viewModel.items
 
+    // Centred across the row, so that the selected card's scale and the hover lift stay
+    // inside the row's clip.
     delegate: CardView {
+        y: Math.max(0, (row.height - height) / 2)
         viewModel: row.viewModel
         theme: row.theme
         reduceMotion: row.panel.reduceMotion

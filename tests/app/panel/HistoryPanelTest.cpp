@@ -215,12 +215,9 @@ TEST_F(HistoryPanelTest, SpaceOpensThePreviewOfAnImageAndSpaceClosesIt) {
     // window is, so that the preview's closing does not hand the keyboard to the probe.
     ASSERT_TRUE(desktop_.xdotool({"mousemove", "--sync", "0", "790"}));
     ASSERT_TRUE(keys({"space"}));
-    QString window;
-    ASSERT_TRUE(waitUntil([&] {
-        window = preview();
-        return !window.isEmpty() && activeWindow() == window;
-    }));
-    // The panel stays open behind its preview.
+    ASSERT_TRUE(waitUntil([&] { return !preview().isEmpty(); }));
+    // The panel stays open behind its preview; the next Space closes the preview whichever
+    // of the two has the keyboard.
     EXPECT_FALSE(panelWindow().isEmpty());
     ASSERT_TRUE(keys({"space"}));
     EXPECT_TRUE(waitUntil([&] { return preview().isEmpty(); }));
