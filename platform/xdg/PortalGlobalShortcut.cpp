@@ -22,6 +22,8 @@ Q_LOGGING_CATEGORY(lcPortal, "brimwell.shortcut")
 const QString kShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+// A session closed again this soon after being reopened is not reopened once more.
+constexpr qint64 kReopenQuietMsecs = 60'000;
 
 // One entry of BindShortcuts' list: (id, properties).
 struct PortalShortcut {
@@ -223,6 +225,14 @@ void PortalGlobalShortcut::closeSession() {
         bus_.asyncCall(QDBusMessage::createMethodCall(portalName(), session_, kSessionInterface,
                                                       QStringLiteral("Close")));
     }
+    forgetSession();
+}
+
+void PortalGlobalShortcut::forgetSession() {
+    if (!session_.isEmpty()) {
+        bus_.disconnect(portalName(), session_, kSessionInterface, QStringLiteral("Closed"), this,
+                        SLOT(onSessionClosed(QVariantMap, QDBusMessage)));
+    }
     session_.clear();
     sessionRequest_.clear();
     bindRequest_.clear();
@@ -243,6 +253,8 @@ void PortalGlobalShortcut::onSessionResponse(uint response, const QVariantMap& r
         return;
     }
     session_ = session;
+    bus_.connect(portalName(), session_, kSessionInterface, QStringLiteral("Closed"), this,
+                 SLOT(onSessionClosed(QVariantMap, QDBusMessage)));
     if (!keys_.isEmpty()) {
         bind();
     }
@@ -266,11 +278,28 @@ void PortalGlobalShortcut::onActivated(const QDBusObjectPath& session, const QSt
         id != QLatin1String(shortcutId) || keys_.isEmpty()) {
         return;
     }
-    // Only the portal itself: any client on the bus can send a signal that looks like its.
-    if (message.service() != bus_.interface()->serviceOwner(portalName()).value()) {
+    if (isFromPortal(message)) {
+        emit activated();
+    }
+}
+
+void PortalGlobalShortcut::onSessionClosed(const QVariantMap&, const QDBusMessage& message) {
+    if (session_.isEmpty() || message.path() != session_ || !isFromPortal(message)) {
         return;
     }
-    emit activated();
+    forgetSession();
+    if (reopened_.isValid() && !reopened_.hasExpired(kReopenQuietMsecs)) {
+        fail(QStringLiteral("the desktop keeps closing the shortcut's session"));
+        return;
+    }
+    qCInfo(lcPortal) << "the desktop closed the shortcut's session: opening a new one";
+    reopened_.start();
+    createSession();
+}
+
+// Only the portal itself: any client on the bus can send a signal that looks like its.
+bool PortalGlobalShortcut::isFromPortal(const QDBusMessage& message) const {
+    return message.service() == bus_.interface()->serviceOwner(portalName()).value();
 }
 
 void PortalGlobalShortcut::fail(const QString& reason) {

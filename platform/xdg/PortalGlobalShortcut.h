@@ -3,6 +3,7 @@
 #include "platform/GlobalShortcut.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariantMap>
 
@@ -15,8 +16,10 @@ class QDBusPendingCall;
 // keys asked for as its preferred trigger. The desktop has the last word: it may ask the user
 // first, and the user may change the trigger in the desktop's settings. Where no portal offers
 // the interface, or it refuses the session or the binding, `canGrab` turns false (with
-// `canGrabChanged`) and nothing is grabbed. Signals are believed only from the portal's own bus
-// name, and `activated` only for this object's session and shortcut id. Main thread.
+// `canGrabChanged`) and nothing is grabbed. When the desktop closes the session, a new one is
+// opened and the keys bound again; a session closed again within a minute of that is taken as
+// a refusal. Signals are believed only from the portal's own bus name, and `activated` only
+// for this object's session and shortcut id. Main thread.
 class PortalGlobalShortcut : public GlobalShortcut {
     Q_OBJECT
 
@@ -54,11 +57,15 @@ private slots:
     void onBindResponse(uint response, const QVariantMap& results, const QDBusMessage& message);
     void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
                      const QVariantMap& options, const QDBusMessage& message);
+    void onSessionClosed(const QVariantMap& details, const QDBusMessage& message);
 
 private:
     void createSession();
     void bind();
+    // Closes the session at the portal, then forgets it.
     void closeSession();
+    // Forgets the session and any request under way, without telling the portal.
+    void forgetSession();
     // Sends `call` on `bus_`, which answers with the path of a request whose Response the slot
     // `responseSlot` receives; returns the path it listens on (empty when it cannot listen).
     QString request(QDBusMessage call, const QString& token, const char* responseSlot);
@@ -66,6 +73,8 @@ private:
     static QString nextToken();
     // The portal refused or is missing: nothing is grabbed from now on.
     void fail(const QString& reason);
+    // Whether `message` comes from the portal's own bus name.
+    bool isFromPortal(const QDBusMessage& message) const;
 
     QDBusConnection bus_;
     bool available_ = true;
@@ -73,4 +82,6 @@ private:
     QString session_;
     QString sessionRequest_;
     QString bindRequest_;
+    // Started when a session the desktop closed is opened again.
+    QElapsedTimer reopened_;
 };

@@ -47,6 +47,12 @@ public:
         bus_.send(signal);
     }
 
+    // Emits Closed for `session`, as the portal does when the desktop ends it.
+    void closeSession(const QString& session) {
+        bus_.send(QDBusMessage::createSignal(session, "org.freedesktop.portal.Session", "Closed")
+                  << QVariantMap());
+    }
+
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
@@ -193,6 +199,35 @@ TEST_F(PortalGlobalShortcutTest, ARefusalMeansTheShortcutCannotBeGrabbed) {
         EXPECT_TRUE(shortcut->shortcut().isEmpty()) << c.name;
         EXPECT_FALSE(shortcut->setShortcut(GlobalShortcut::defaultOpenPanel())) << c.name;
     }
+}
+
+TEST_F(PortalGlobalShortcutTest, ASessionTheDesktopClosesIsReopenedOnceThenGivenUp) {
+    const std::unique_ptr<PortalGlobalShortcut> shortcut = client();
+    QList<bool> changes;
+    QObject::connect(shortcut.get(), &GlobalShortcut::canGrabChanged,
+                     [&](bool canGrab) { changes.append(canGrab); });
+    ASSERT_TRUE(shortcut->setShortcut(GlobalShortcut::defaultOpenPanel()));
+    ASSERT_TRUE(waitUntil([&] { return portal_.bound.size() == 1; }));
+
+    // Only the portal closes our session: the same signal from another name changes nothing.
+    FakePortal impostor(bus_.connect(nextName()));
+    impostor.closeSession(shortcut->sessionHandle());
+    portal_.closeSession(shortcut->sessionHandle());
+    ASSERT_TRUE(waitUntil([&] { return portal_.bound.size() == 2; }));
+    EXPECT_EQ(portal_.sessions.size(), 2);
+    EXPECT_EQ(shortcut->sessionHandle(), portal_.sessions.value(1));
+    EXPECT_EQ(portal_.bound[1].preferredTrigger, "SHIFT+LOGO+v");
+    int activations = 0;
+    QObject::connect(shortcut.get(), &GlobalShortcut::activated, [&] { ++activations; });
+    portal_.activate(shortcut->sessionHandle(), "openPanel");
+    EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
+    EXPECT_TRUE(changes.isEmpty());
+
+    // Closed again at once: the desktop does not want it, and the app stops asking.
+    portal_.closeSession(shortcut->sessionHandle());
+    ASSERT_TRUE(waitUntil([&] { return !shortcut->canGrab(); }));
+    EXPECT_EQ(changes, QList<bool>{false});
+    EXPECT_EQ(portal_.sessions.size(), 2);
 }
 
 TEST(PortalGlobalShortcutAbsentTest, WithoutAPortalNothingCanBeGrabbed) {
