@@ -164,6 +164,9 @@ int runApp(int argc, char** argv, AppSettings& settings, const QString& settings
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimwell"));
+    // The installed desktop entry's name: Wayland desktops match windows and notifications
+    // to the app's entry and icon by it.
+    QApplication::setDesktopFileName(QStringLiteral("com.quenmarsh.brimwell"));
     QApplication::setQuitOnLastWindowClosed(false);
     QString notice;
     Result<DesktopSession> session = openDesktopSession(&notice);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopNotifier.h"
 #include "platform/GlobalShortcut.h"
 #include "platform/KeySender.h"
 #include "platform/Pasteboard.h"
@@ -21,4 +22,7 @@ struct DesktopSession {
     // None where the backend cannot activate windows itself; the toolkit's own request is
     // then all there is.
     std::unique_ptr<WindowActivator> windowActivator;
+    // Where the app's own toast window would take the keyboard, the desktop's notifications
+    // confirm instead; none where the toast window can stay out of the way (X11).
+    std::unique_ptr<DesktopNotifier> notifier;
 };

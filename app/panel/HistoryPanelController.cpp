@@ -3,6 +3,7 @@
 #include "app/common/CaptureLog.h"
 #include "app/common/QmlViews.h"
 #include "app/common/SignalHub.h"
+#include "app/common/WindowOpacity.h"
 #include "app/panel/HistoryViewModel.h"
 #include "app/panel/PanelSpring.h"
 #include "app/panel/QuickLookController.h"
@@ -143,7 +144,9 @@ void HistoryPanelController::animateOpening() {
 }
 
 void HistoryPanelController::setMotion(double seconds) {
-    view_->setOpacity(PanelSpring::opacityAt(seconds));
+    if (WindowOpacity::isSupported()) {
+        view_->setOpacity(PanelSpring::opacityAt(seconds));
+    }
     const qreal scale = PanelSpring::scaleAt(seconds);
     if (!qFuzzyCompare(scale, contentScale_)) {
         contentScale_ = scale;

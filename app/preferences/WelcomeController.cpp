@@ -1,6 +1,7 @@
 #include "app/preferences/WelcomeController.h"
 
 #include "app/common/QmlViews.h"
+#include "app/common/WindowOpacity.h"
 #include "app/preferences/WelcomeIcons.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/KeyboardShortcuts.h"
@@ -55,7 +56,8 @@ void WelcomeController::show() {
             centre();
         }
     });
-    const bool reduceMotion = desktop_.reduceMotion && desktop_.reduceMotion();
+    const bool reduceMotion =
+        (desktop_.reduceMotion && desktop_.reduceMotion()) || !WindowOpacity::isSupported();
     window_->setOpacity(reduceMotion ? 1.0 : 0.0);
     window_->show();
     window_->raise();

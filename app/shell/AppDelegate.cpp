@@ -49,7 +49,7 @@ AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, boo
       updateController_(collaborators.updateController),
       debugRun_(debugRun),
       engine_(std::make_unique<QQmlEngine>()),
-      toast_(std::make_unique<ToastController>()),
+      toast_(std::make_unique<ToastController>(session_.notifier.get())),
       welcome_(std::make_unique<WelcomeController>(
           settings_, *session_.keySender, *engine_,
           WelcomeController::Desktop{&StatusItemController::trayAvailable,

@@ -36,6 +36,15 @@ const SymbolIcon kIcons[] = {
      QStringLiteral(":/brimwell/shell/icons/download.svg")},
 };
 
+const SymbolIcon* findIcon(const QString& symbol) {
+    for (const SymbolIcon& entry : kIcons) {
+        if (entry.symbol == symbol) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // The capsule: icon and text, painted; its shape is also the window's shape, so it needs no
@@ -98,8 +107,9 @@ private:
     QIcon icon_;
 };
 
-ToastController::ToastController(std::function<bool()> reduceMotion, QObject* parent)
-    : QObject(parent), reduceMotion_(std::move(reduceMotion)) {
+ToastController::ToastController(DesktopNotifier* notifier, std::function<bool()> reduceMotion,
+                                 QObject* parent)
+    : QObject(parent), notifier_(notifier), reduceMotion_(std::move(reduceMotion)) {
     hideTimer_.setSingleShot(true);
     hideTimer_.setInterval(showDuration);
     connect(&hideTimer_, &QTimer::timeout, this, &ToastController::hide);
@@ -110,6 +120,11 @@ ToastController::~ToastController() {
 }
 
 void ToastController::show(const QString& text, const QString& symbol, const QRect& anchor) {
+    text_ = text;
+    if (notifier_ != nullptr) {
+        notifier_->notify(text, iconName(symbol), showDuration + fadeInDuration + fadeOutDuration);
+        return;
+    }
     hideTimer_.stop();
     ++generation_;
     if (window_ == nullptr) {
@@ -117,7 +132,6 @@ void ToastController::show(const QString& text, const QString& symbol, const QRe
         fade_ = new QPropertyAnimation(window_, "windowOpacity", window_);
     }
     fade_->stop();
-    text_ = text;
     window_->setContent(text, icon(symbol));
     QScreen* screen = anchor.isEmpty() ? QGuiApplication::primaryScreen()
                                        : QGuiApplication::screenAt(anchor.center());
@@ -193,12 +207,13 @@ QPoint ToastController::placement(const QSize& size, const QRect& anchor,
 }
 
 QIcon ToastController::icon(const QString& symbol) {
-    for (const SymbolIcon& entry : kIcons) {
-        if (entry.symbol == symbol) {
-            return QIcon::fromTheme(entry.themeName, QIcon(entry.fallback));
-        }
-    }
-    return {};
+    const SymbolIcon* entry = findIcon(symbol);
+    return entry != nullptr ? QIcon::fromTheme(entry->themeName, QIcon(entry->fallback)) : QIcon();
+}
+
+QString ToastController::iconName(const QString& symbol) {
+    const SymbolIcon* entry = findIcon(symbol);
+    return entry != nullptr ? entry->themeName : QString();
 }
 
 QWidget* ToastController::window() const {

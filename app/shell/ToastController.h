@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/ReduceMotion.h"
+#include "platform/DesktopNotifier.h"
 
 #include <QIcon>
 #include <QObject>
@@ -20,7 +21,8 @@ class QWidget;
 // never takes focus, lets clicks through to what is under it, and is shown without the
 // window manager's involvement. A new toast replaces the current one, and the fade of an
 // older toast never hides a newer one. Fades are skipped when the desktop's animations
-// are off. Main thread.
+// are off. Where the desktop would give that window the keyboard (a Wayland compositor), the
+// desktop's notifications carry the toasts instead. Main thread.
 class ToastController : public QObject {
     Q_OBJECT
 
@@ -42,7 +44,9 @@ public:
     static inline const QString warningSymbol = QStringLiteral("exclamationmark.triangle.fill");
     static inline const QString updateSymbol = QStringLiteral("arrow.down.circle.fill");
 
-    explicit ToastController(std::function<bool()> reduceMotion = &ReduceMotion::requested,
+    // With `notifier`, toasts go to it and no window is made.
+    explicit ToastController(DesktopNotifier* notifier = nullptr,
+                             std::function<bool()> reduceMotion = &ReduceMotion::requested,
                              QObject* parent = nullptr);
     ~ToastController() override;
 
@@ -50,7 +54,7 @@ public:
     // the screen), and hides it `showDuration` later.
     void show(const QString& text, const QString& symbol, const QRect& anchor);
 
-    // Whether a toast is on screen (also while it fades out).
+    // Whether a toast window is on screen (also while it fades out).
     bool isShowing() const;
     QString text() const { return text_; }
     // The toast window; none before the first toast.
@@ -66,12 +70,15 @@ public:
 
     // The icon of `symbol`: the desktop's icon theme's, else our own.
     static QIcon icon(const QString& symbol);
+    // The icon theme's name for `symbol`; empty for an unknown symbol.
+    static QString iconName(const QString& symbol);
 
 private:
     class Bubble;
 
     void hide();
 
+    DesktopNotifier* notifier_;
     std::function<bool()> reduceMotion_;
     QPointer<Bubble> window_;
     QPropertyAnimation* fade_ = nullptr;

@@ -3,9 +3,11 @@
 #include "platform/wayland/WaylandKeySender.h"
 #include "platform/wayland/WaylandPasteboard.h"
 #include "platform/wayland/WaylandWorkspace.h"
+#include "platform/xdg/FreedesktopNotifier.h"
 #include "platform/xdg/PortalGlobalShortcut.h"
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 
 namespace WaylandSession {
 
@@ -34,6 +36,10 @@ Result<DesktopSession> open(const QByteArray& socket) {
     session.keySender = std::move(*keySender);
     // A compositor grants no key grabs; the desktop portal may bind one for us (KDE Plasma).
     session.globalShortcut = std::make_unique<PortalGlobalShortcut>(QDBusConnection::sessionBus());
+    // The compositor focuses every new window: confirmations come from the desktop instead.
+    session.notifier = std::make_unique<FreedesktopNotifier>(
+        QDBusConnection::sessionBus(), QGuiApplication::applicationDisplayName(),
+        QGuiApplication::desktopFileName());
     return session;
 }
 

@@ -3,6 +3,7 @@
 #include "core/ClipBuilder.h"
 #include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"
+#include "support/ProbeWindow.h"
 #include "support/TestImages.h"
 #include "support/WaitUntil.h"
 
@@ -55,8 +56,7 @@ protected:
     bool startProbe() {
         QProcessEnvironment environment = desktop_.server().environment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        probe_.setProcessEnvironment(environment);
-        probe_.start(BRIMWELL_PROBE_WINDOW, {"org.brimwell.Probe"});
+        probe_ = std::make_unique<ProbeWindow>(environment, "org.brimwell.Probe");
         QString window;
         if (!waitUntil([&] {
                 window =
@@ -106,13 +106,7 @@ protected:
     }
 
     // Waits until the probe's field reads `text`.
-    bool probeReads(const QByteArray& text) {
-        return waitUntil([&] {
-            probe_.waitForReadyRead(10);
-            probeOutput_ += probe_.readAllStandardOutput();
-            return probeOutput_.endsWith("text " + text + "\n");
-        });
-    }
+    bool probeReads(const QByteArray& text) { return probe_->waitForLine("text " + text); }
 
     bool isPinned(int64_t id) {
         auto opened = HistoryStore::open(desktop_.home().historyFile());
@@ -125,15 +119,9 @@ protected:
         return false;
     }
 
-    void TearDown() override {
-        probe_.kill();
-        probe_.waitForFinished();
-    }
-
     TrayDesktop desktop_;
-    QProcess probe_;
+    std::unique_ptr<ProbeWindow> probe_;
     QString probeWindow_;
-    QByteArray probeOutput_;
 };
 
 TEST_F(HistoryPanelTest, TheShortcutOpensTheSearchAndReturnPastesTheMatchIntoTheWindowBefore) {
@@ -146,7 +134,7 @@ TEST_F(HistoryPanelTest, TheShortcutOpensTheSearchAndReturnPastesTheMatchIntoThe
     // The search runs as the letters arrive; Return pastes its only match.
     ASSERT_TRUE(keys({"Return"}));
     EXPECT_TRUE(probeReads("beta"));
-    EXPECT_TRUE(probeOutput_.contains("key Ctrl+V"));
+    EXPECT_TRUE(probe_->output().contains("key Ctrl+V"));
     EXPECT_TRUE(waitUntil([&] { return panelWindow().isEmpty(); }));
     EXPECT_EQ(activeWindow(), probeWindow_);
 }

@@ -2,6 +2,9 @@
 #include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"
 #include "platform/wayland/WaylandWorkspace.h"
+#include "support/FakeNotificationServer.h"
+#include "support/PrivateSessionBus.h"
+#include "support/ProbeWindow.h"
 #include "support/SwayServer.h"
 #include "support/WaitUntil.h"
 #include "support/WlClipboard.h"
@@ -11,12 +14,17 @@
 
 namespace {
 
+// The app's id on Wayland: its desktop entry's name.
+const QString kAppId = QStringLiteral("com.quenmarsh.brimwell");
+
 // The real `brimwell` started in a headless sway session, as a user's desktop starts it.
 class WaylandAppTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sway_.isRunning())
             << "headless sway is needed: " << sway_.failure().toStdString();
+        ASSERT_TRUE(bus_.isRunning()) << bus_.failure().toStdString();
+        ASSERT_TRUE(notifications_.serve(bus_.connect("notifications")));
     }
 
     void TearDown() override {
@@ -26,14 +34,15 @@ protected:
         }
     }
 
-    // The home's environment in the sway session (no X11 display), on Qt's Wayland platform, with
-    // the trace on.
+    // The home's environment in the sway session (no X11 display) with its own session bus, on
+    // Qt's Wayland platform, with the trace on.
     QProcessEnvironment environment() const {
         QProcessEnvironment environment = home_.environment();
         environment.remove("DISPLAY");
         environment.insert("WAYLAND_DISPLAY", sway_.socket());
         environment.insert("QT_QPA_PLATFORM", "wayland");
         environment.insert("QT_QUICK_BACKEND", "software");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus_.address());
         environment.insert("PASTEHOLD_LOG", "debug");
         return environment;
     }
@@ -55,6 +64,23 @@ protected:
         });
     }
 
+    // Whether a window of `appId` is the one the compositor has activated.
+    static bool isFront(const WaylandWorkspace& windows, const QString& appId) {
+        const std::optional<AppIdentity> front = windows.frontmostApplication();
+        return front && front->appId == appId;
+    }
+
+    // Types `keys` (wtype's arguments) into the focused window through a virtual keyboard.
+    // The seat has no keyboard until one is created, so the first keys would be lost without
+    // the pause that wtype's -s gives before them.
+    bool type(const QStringList& keys) const {
+        QProcess wtype;
+        wtype.setProcessEnvironment(sway_.environment());
+        wtype.start("wtype", QStringList{"-s", "300"} + keys);
+        return wtype.waitForFinished(30'000) && wtype.exitStatus() == QProcess::NormalExit &&
+               wtype.exitCode() == 0;
+    }
+
     // The stored clips, newest first.
     QList<ClipItem> storedItems() const {
         auto store = HistoryStore::open(home_.historyFile());
@@ -63,6 +89,8 @@ protected:
     }
 
     SwayServer sway_;
+    PrivateSessionBus bus_;
+    FakeNotificationServer notifications_;
     BrimwellHome home_;
     QProcess app_;
     QByteArray trace_;
@@ -109,7 +137,7 @@ TEST_F(WaylandAppTest, ALaterStartTogglesThePanel) {
     ASSERT_TRUE(startApp()) << trace_.toStdString();
     const auto panelShown = [&] {
         for (const AppIdentity& app : (*windows)->runningApplications()) {
-            if (app.appId == "brimwell") {
+            if (app.appId == kAppId) {
                 return true;
             }
         }
@@ -122,6 +150,36 @@ TEST_F(WaylandAppTest, ALaterStartTogglesThePanel) {
         EXPECT_EQ(later.exitStatus, 0) << later.standardError.toStdString();
         EXPECT_TRUE(waitUntil([&] { return panelShown() == shown; })) << shown;
     }
+}
+
+// The user's round trip on Wayland: copies recorded in the background, the panel opened over
+// the window they work in, an older clip chosen with the keys, and that clip pasted into the
+// window, which the compositor focuses again when the panel goes. The confirmation is a
+// desktop notification: a window of ours would take the keyboard before the paste arrives.
+TEST_F(WaylandAppTest, AClipChosenInThePanelIsPastedIntoTheWindowBefore) {
+    Result<std::unique_ptr<WaylandWorkspace>> windows =
+        WaylandWorkspace::open(sway_.socket().toLocal8Bit());
+    ASSERT_TRUE(windows) << windows.error().message.toStdString();
+    ASSERT_TRUE(startApp()) << trace_.toStdString();
+    const WlClipboard clipboard(sway_);
+    for (const QByteArray text : {"words to paste back", "the newest copy"}) {
+        ASSERT_TRUE(clipboard.copy(text, "text/plain;charset=utf-8"));
+        ASSERT_TRUE(waitForTrace("title=\"" + text + "\"")) << trace_.toStdString();
+    }
+    QProcessEnvironment probeEnvironment = sway_.environment();
+    probeEnvironment.insert("QT_QPA_PLATFORM", "wayland");
+    ProbeWindow probe(probeEnvironment, "org.brimwell.Probe");
+    ASSERT_TRUE(waitUntil([&] { return isFront(**windows, "org.brimwell.Probe"); }));
+
+    ASSERT_EQ(home_.run({}, environment()).exitStatus, 0);
+    ASSERT_TRUE(waitUntil([&] { return isFront(**windows, kAppId); })) << trace_.toStdString();
+    ASSERT_TRUE(type({"-k", "Right", "-k", "Return"}));
+    EXPECT_TRUE(probe.waitForLine("text words to paste back"))
+        << probe.output().toStdString() << trace_.toStdString();
+    EXPECT_TRUE(probe.output().contains("key Ctrl+V"));
+    EXPECT_TRUE(waitUntil([&] { return notifications_.summaries() == QStringList{"Pasted"}; }))
+        << notifications_.summaries().join(", ").toStdString();
+    EXPECT_EQ(notifications_.received.value(0).hints.value("desktop-entry").toString(), kAppId);
 }
 
 }  // namespace

@@ -1,45 +1,16 @@
 #include "core/PasteboardTypes.h"
 #include "platform/wayland/WaylandSession.h"
 #include "platform/wayland/WaylandWorkspace.h"
+#include "support/ProbeWindow.h"
 #include "support/SwayServer.h"
 #include "support/TestItems.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
-#include <QProcess>
 
 namespace {
 
 using TestItems::item;
-
-// The probe window (a Qt text field on Wayland) under a given app id, with what it printed.
-class ProbeWindow {
-public:
-    ProbeWindow(const SwayServer& sway, const QString& appId) {
-        QProcessEnvironment environment = sway.environment();
-        environment.insert("QT_QPA_PLATFORM", "wayland");
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(BRIMWELL_WAYLAND_PROBE, {appId});
-    }
-    ~ProbeWindow() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-    // Waits until the window printed `line`.
-    bool waitForLine(const QByteArray& line) {
-        return waitUntil([&] {
-            output_ += process_.readAllStandardOutput();
-            return output_.split('\n').contains(line);
-        });
-    }
-    QByteArray output() const { return output_; }
-
-private:
-    QProcess process_;
-    QByteArray output_;
-};
 
 class WaylandKeySenderTest : public testing::Test {
 protected:
@@ -54,7 +25,9 @@ protected:
 
     // Shows a probe window under `appId` and waits until it is the front app.
     std::unique_ptr<ProbeWindow> showProbe(const QString& appId) {
-        auto probe = std::make_unique<ProbeWindow>(sway_, appId);
+        QProcessEnvironment environment = sway_.environment();
+        environment.insert("QT_QPA_PLATFORM", "wayland");
+        auto probe = std::make_unique<ProbeWindow>(environment, appId);
         EXPECT_TRUE(waitUntil([&] {
             const auto front = session_.workspace->frontmostApplication();
             return front && front->appId == appId;
