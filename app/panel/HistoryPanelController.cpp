@@ -99,7 +99,8 @@ void HistoryPanelController::createWindow() {
     view_->installEventFilter(this);
     connect(view_.get(), &QWindow::activeChanged, this, [this] {
         if (!view_->isActive()) {
-            QTimer::singleShot(0, this, &HistoryPanelController::hideUnlessPreviewing);
+            QTimer::singleShot(kFocusLossGraceMsecs, this,
+                               &HistoryPanelController::hideUnlessPreviewing);
         }
     });
     connect(view_.get(), &QQuickWindow::frameSwapped, this,
@@ -174,7 +175,12 @@ void HistoryPanelController::hide() {
 }
 
 void HistoryPanelController::toggle(const QRect& anchor) {
-    isVisible() ? hide() : show(anchor);
+    if (isVisible()) {
+        CaptureLog::debug([] { return QStringLiteral("panel toggled: hiding"); });
+        hide();
+        return;
+    }
+    show(anchor);
 }
 
 bool HistoryPanelController::isVisible() const {
@@ -289,6 +295,7 @@ void HistoryPanelController::hideUnlessPreviewing() {
     const bool previewJustClosed =
         previewClosed_.isValid() && !previewClosed_.hasExpired(kPreviewHandBackMsecs);
     if (view_->isVisible() && !view_->isActive() && !quickLook_.isVisible() && !previewJustClosed) {
+        CaptureLog::debug([] { return QStringLiteral("panel lost the keyboard: hiding"); });
         hide();
     }
 }

@@ -148,4 +148,8 @@ private:
     static constexpr int kPreviewHandBackMsecs = 600;
     QElapsedTimer previewClosed_;
     static constexpr int kActivationRetryMsecs = 150;
+    // A loss of focus undone within this time is not the user leaving the panel: the X server
+    // moves the focus away and back around a keyboard grab, and a busy app may see the two
+    // halves apart.
+    static constexpr int kFocusLossGraceMsecs = 100;
 };

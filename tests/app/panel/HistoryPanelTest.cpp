@@ -71,9 +71,13 @@ protected:
                                  QString::number(centre.y()), "click", "1"});
     }
 
-    // Opens the panel with the shortcut and waits until it has the keyboard.
-    bool openPanel() {
+    // Opens the panel with the shortcut and waits until it has the keyboard. From the probe
+    // window (as the user does from the app they work in), it first waits until the probe has
+    // the keyboard, as after a paste.
+    bool openPanel(bool fromProbe = true) {
         EXPECT_EQ(panelWindow().toStdString(), "") << "before";
+        EXPECT_TRUE(!fromProbe || waitUntil([&] { return activeWindow() == probeWindow_; }))
+            << "the probe window never had the keyboard";
         if (!desktop_.xdotool({"key", "shift+super+v"})) {
             return false;
         }
@@ -166,7 +170,8 @@ TEST_F(HistoryPanelTest, EscapeClearsTheSearchThenClosesAndAClickElsewhereCloses
     ASSERT_TRUE(keys({"Escape"}));
     EXPECT_TRUE(waitUntil([&] { return panelWindow().isEmpty(); }));
 
-    ASSERT_TRUE(openPanel());
+    // This window manager gives the keyboard to no window when the panel goes.
+    ASSERT_TRUE(openPanel(false));
     // The window manager focuses the window the pointer enters; the click lands in it.
     const QPoint probe = desktop_.geometry(probeWindow_).center();
     ASSERT_TRUE(desktop_.xdotool({"mousemove", "--sync", "0", "790"}));
