@@ -22,10 +22,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so dpkg-shlibdeps cannot see them: the QML modules, the X11 platform
-# plugin, the SVG plugins for the icons and the English OCR model.
+# Loaded at run time, so dpkg-shlibdeps cannot see them: the QML modules, the platform
+# plugins, the SVG plugins for the icons, the hicolor theme's index (without it no theme
+# lookup finds the app's icon, in the desktop's menus or in the app's own windows) and the
+# English OCR model.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-layouts, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtqml-workerscript, qt6-qpa-plugins, qt6-image-formats-plugins, libqt6svg6, tesseract-ocr-eng")
-# Opens the download page of an update (QDesktopServices hands links to xdg-open).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+    "qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-layouts, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtqml-workerscript, qt6-qpa-plugins, qt6-image-formats-plugins, libqt6svg6, hicolor-icon-theme, tesseract-ocr-eng")
+# Opens the download page of an update (QDesktopServices hands links to xdg-open); draws the
+# windows natively in a Wayland session, where Qt otherwise falls back to XWayland and a
+# session without XWayland could not show them at all.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
 include(CPack)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb of a build folder with CPack, as `make deb` does, and checks that it holds
 # the installed files and declares its Debian dependencies: the shared libraries found by
-# dpkg-shlibdeps and the run-time modules, each a package apt knows.
+# dpkg-shlibdeps and the run-time modules, and its recommendations, each a package apt knows.
 # Usage: check-deb.sh <build folder>
 set -euo pipefail
 build=$1
@@ -20,11 +20,15 @@ depends=$(dpkg-deb -f "$deb" Depends)
 # From the linked libraries (dpkg-shlibdeps) and from what is loaded at run time.
 for wanted in libqt6core6 libqt6quick6 libqt6widgets6 libqt6network6 libsqlite3-0 libssl3 \
   libtesseract5 libxcb-xfixes0 qml6-module-qtquick-controls qml6-module-qtquick-layouts \
-  qt6-qpa-plugins libqt6svg6 tesseract-ocr-eng; do
+  qt6-qpa-plugins libqt6svg6 hicolor-icon-theme tesseract-ocr-eng; do
   grep -Eq "(^|, )$wanted( |,|$)" <<<"$depends" || fail "Depends lacks $wanted: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for wanted in xdg-utils qt6-wayland; do
+  grep -Eq "(^|, )$wanted( |,|$)" <<<"$recommends" || fail "Recommends lacks $wanted: $recommends"
+done
 # Every alternative of every dependency names a package this system's apt knows.
-tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/^ *//; s/ *$//' | sort -u | while read -r name; do
+tr ',|' '\n\n' <<<"$depends, $recommends" | sed 's/(.*)//; s/^ *//; s/ *$//' | sort -u | while read -r name; do
   [ -z "$name" ] && continue
   apt-cache show "$name" >/dev/null 2>&1 || fail "apt knows no package $name"
 done
@@ -36,4 +40,4 @@ for file in bin/brimwell share/applications/com.quenmarsh.brimwell.desktop \
   grep -qx ".$prefix/$file" <<<"$contents" || fail "the package lacks $prefix/$file"
 done
 grep -q "/brimwell/libbrimwell_ocr.so$" <<<"$contents" || fail "the package lacks the OCR module"
-echo "check-deb: $(basename "$deb"): Depends: $depends"
+echo "check-deb: $(basename "$deb"): Depends: $depends; Recommends: $recommends"
