@@ -1,4 +1,6 @@
 #include "core/PasteboardTypes.h"
+#include "plasma-window-management-client.h"
+#include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandPlasmaWorkspace.h"
 #include "platform/wayland/WaylandSession.h"
 #include "support/EnvironmentGuard.h"
@@ -19,7 +21,20 @@ namespace {
 using namespace std::chrono_literals;
 using TestItems::item;
 
-const QString kWindowManagement = QStringLiteral("org_kde_plasma_window_management");
+// The restricted Wayland interfaces Brimwell's own desktop entry asks KWin for, as written.
+QString shippedWaylandInterfaces() {
+    QFile entry(QStringLiteral(BRIMWELL_FIXTURES "/../../data/com.quenmarsh.brimwell.desktop"));
+    if (!entry.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray key = "X-KDE-Wayland-Interfaces=";
+    for (const QByteArray& line : entry.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return QString::fromUtf8(line.mid(key.size()));
+        }
+    }
+    return {};
+}
 
 // The probe window (a Qt text field) on KWin under a given app id.
 class ProbeWindow {
@@ -43,8 +58,81 @@ private:
     QProcess process_;
 };
 
-// A KWin that grants its window list to this test program, as a Plasma desktop grants it to
-// Brimwell through Brimwell's desktop entry.
+// Asks KWin to activate the window of the app `appId`, as a taskbar does; false when KWin
+// shows this program no such window.
+bool activate(const KWinServer& kwin, const QString& appId) {
+    auto connection = WaylandConnection::connect(kwin.socket().toLocal8Bit());
+    if (!connection) {
+        return false;
+    }
+    auto* manager = static_cast<org_kde_plasma_window_management*>(
+        (*connection)->bind(&org_kde_plasma_window_management_interface, 16));
+    if (!manager) {
+        return false;
+    }
+    // Every window KWin announced, with its app id once told.
+    using WindowList = QList<std::pair<org_kde_plasma_window*, QString>>;
+    WindowList windows;
+    static constexpr auto ignore = [](auto...) {};
+    static const org_kde_plasma_window_listener windowListener = {
+        .title_changed = ignore,
+        .app_id_changed =
+            [](void* data, org_kde_plasma_window* window, const char* id) {
+                for (auto& [known, appId] : *static_cast<WindowList*>(data)) {
+                    appId = known == window ? QString::fromUtf8(id) : appId;
+                }
+            },
+        .state_changed = ignore,
+        .virtual_desktop_changed = ignore,
+        .themed_icon_name_changed = ignore,
+        .unmapped = ignore,
+        .initial_state = ignore,
+        .parent_window = ignore,
+        .geometry = ignore,
+        .icon_changed = ignore,
+        .pid_changed = ignore,
+        .virtual_desktop_entered = ignore,
+        .virtual_desktop_left = ignore,
+        .application_menu = ignore,
+        .activity_entered = ignore,
+        .activity_left = ignore,
+        .resource_name_changed = ignore,
+    };
+    static const org_kde_plasma_window_management_listener listener = {
+        .show_desktop_changed = ignore,
+        .window = ignore,
+        .stacking_order_changed = ignore,
+        .stacking_order_uuid_changed = ignore,
+        .window_with_uuid =
+            [](void* data, org_kde_plasma_window_management* manager, uint32_t, const char* uuid) {
+                org_kde_plasma_window* window =
+                    org_kde_plasma_window_management_get_window_by_uuid(manager, uuid);
+                org_kde_plasma_window_add_listener(window, &windowListener, data);
+                static_cast<WindowList*>(data)->append(std::pair(window, QString()));
+            },
+    };
+    org_kde_plasma_window_management_add_listener(manager, &listener, &windows);
+    (*connection)->roundTrip();
+    (*connection)->roundTrip();
+    bool found = false;
+    for (const auto& [window, id] : windows) {
+        if (id == appId && !found) {
+            org_kde_plasma_window_set_state(window, ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE,
+                                            ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE);
+            found = true;
+        }
+    }
+    (*connection)->roundTrip();
+    for (const auto& [window, id] : windows) {
+        org_kde_plasma_window_destroy(window);
+    }
+    org_kde_plasma_window_management_destroy(manager);
+    return found;
+}
+
+// A KWin that grants this test program what Brimwell's desktop entry asks for, as a Plasma
+// desktop grants it to the installed Brimwell: KWin reads the value as one list, so a
+// spelling it does not understand leaves the window list closed.
 class WaylandPlasmaWorkspaceTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -54,7 +142,7 @@ protected:
 
     QByteArray socket() const { return kwin_.socket().toLocal8Bit(); }
 
-    KWinServer kwin_{{{QCoreApplication::applicationFilePath(), {kWindowManagement}}}};
+    KWinServer kwin_{{{QCoreApplication::applicationFilePath(), {shippedWaylandInterfaces()}}}};
 };
 
 bool isFront(const Workspace& workspace, const QString& appId) {
@@ -75,7 +163,9 @@ TEST_F(WaylandPlasmaWorkspaceTest, TheFrontAppIsTheWindowKWinHasActive) {
     Result<std::unique_ptr<WaylandPlasmaWorkspace>> opened = WaylandPlasmaWorkspace::open(socket());
     ASSERT_TRUE(opened) << opened.error().message.toStdString();
     const WaylandPlasmaWorkspace& workspace = **opened;
-    ASSERT_TRUE(workspace.knowsWindows()) << "KWin did not grant its window list";
+    ASSERT_TRUE(workspace.knowsWindows())
+        << "KWin did not grant its window list for X-KDE-Wayland-Interfaces="
+        << shippedWaylandInterfaces().toStdString();
     EXPECT_TRUE(workspace.knowsFrontmostApplication());
     EXPECT_FALSE(workspace.frontmostApplication());
     EXPECT_TRUE(workspace.runningApplications().isEmpty());
@@ -94,6 +184,13 @@ TEST_F(WaylandPlasmaWorkspaceTest, TheFrontAppIsTheWindowKWinHasActive) {
     EXPECT_EQ(running.size(), 2);
     EXPECT_TRUE(running.contains(AppIdentity{"org.brimwell.Probe", "Probe Notes"}));
     EXPECT_TRUE(running.contains(AppIdentity{"org.brimwell.Other", "org.brimwell.Other"}));
+
+    // The older window brought to the front, as a taskbar does, is the front app again.
+    ASSERT_TRUE(activate(kwin_, "org.brimwell.Probe"));
+    EXPECT_TRUE(waitUntil([&] { return isFront(workspace, "org.brimwell.Probe"); }, 60s))
+        << "the reactivated window never became the front app";
+    ASSERT_TRUE(activate(kwin_, "org.brimwell.Other"));
+    EXPECT_TRUE(waitUntil([&] { return isFront(workspace, "org.brimwell.Other"); }, 60s));
 
     // Closing windows hands the focus back, then leaves no front app and none running.
     other.close();
