@@ -205,6 +205,17 @@ TEST_F(WaylandPlasmaWorkspaceTest, TheFrontAppIsTheWindowKWinHasActive) {
         << "closed windows are still known";
 }
 
+TEST_F(WaylandPlasmaWorkspaceTest, AnOverlongAppIdIsCutToItsBound) {
+    Result<std::unique_ptr<WaylandPlasmaWorkspace>> workspace =
+        WaylandPlasmaWorkspace::open(socket());
+    ASSERT_TRUE(workspace) << workspace.error().message.toStdString();
+    const QString appId = "org.brimwell." + QString(3000, 'x');
+    ProbeWindow probe(kwin_, appId);
+    ASSERT_TRUE(waitUntil([&] { return (*workspace)->frontmostApplication().has_value(); }, 60s))
+        << "the probe window never became the front app";
+    EXPECT_EQ((*workspace)->frontmostApplication()->appId, appId.left(1024));
+}
+
 TEST(WaylandPlasmaWorkspaceGrantTest, KWinShowsItsWindowsOnlyToAProgramItsDesktopEntryGrants) {
     KWinServer kwin;
     ASSERT_TRUE(kwin.isRunning()) << "headless KWin is needed: " << kwin.failure().toStdString();
