@@ -10,7 +10,8 @@ namespace {
 // Windows tracked at most; a compositor announcing more is not followed further.
 constexpr qsizetype kMaxWindows = 4096;
 constexpr qsizetype kMaxAppIdBytes = 1024;
-// KWin names windows by a UUID (36 characters); a longer name is not a window of ours to ask.
+// KWin names windows by a UUID (under 40 characters); a window under a far longer name is
+// not followed.
 constexpr size_t kMaxUuidBytes = 128;
 // The version that announces windows by UUID, and the highest whose events this code knows.
 constexpr uint32_t kMinVersion = ORG_KDE_PLASMA_WINDOW_MANAGEMENT_WINDOW_WITH_UUID_SINCE_VERSION;
