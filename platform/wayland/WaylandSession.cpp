@@ -2,6 +2,7 @@
 
 #include "platform/wayland/WaylandKeySender.h"
 #include "platform/wayland/WaylandPasteboard.h"
+#include "platform/wayland/WaylandPlasmaWorkspace.h"
 #include "platform/wayland/WaylandWorkspace.h"
 #include "platform/xdg/FreedesktopNotifier.h"
 #include "platform/xdg/PortalGlobalShortcut.h"
@@ -11,17 +12,36 @@
 
 namespace WaylandSession {
 
+namespace {
+
+// The windows from wlroots' foreign-toplevel list where the compositor offers it, else from
+// KDE Plasma's window management where KWin grants it to us; else a workspace that knows no
+// windows.
+Result<std::unique_ptr<Workspace>> openWorkspace(const QByteArray& socket) {
+    auto toplevels = WaylandWorkspace::open(socket);
+    if (!toplevels || (*toplevels)->knowsWindows()) {
+        return toplevels;
+    }
+    auto plasma = WaylandPlasmaWorkspace::open(socket);
+    if (plasma && (*plasma)->knowsWindows()) {
+        return plasma;
+    }
+    return toplevels;
+}
+
+}  // namespace
+
 Result<DesktopSession> open(const QByteArray& socket) {
     auto pasteboard = WaylandPasteboard::create(socket);
     if (!pasteboard) {
         return std::unexpected(pasteboard.error());
     }
-    auto workspace = WaylandWorkspace::open(socket);
+    auto workspace = openWorkspace(socket);
     if (!workspace) {
         return std::unexpected(workspace.error());
     }
     // The key sender asks the workspace, which the session owns and keeps as long.
-    WaylandWorkspace* windows = workspace->get();
+    Workspace* windows = workspace->get();
     auto keySender = WaylandKeySender::open(socket, [windows]() -> std::optional<QString> {
         const std::optional<AppIdentity> front = windows->frontmostApplication();
         return front ? std::optional<QString>(front->appId) : std::nullopt;

@@ -10,9 +10,11 @@ namespace WaylandSession {
 
 // Connects every seam to `socket` (empty: $WAYLAND_DISPLAY). Fails when no compositor
 // answers or it offers no clipboard data-control protocol; a missing window list or virtual
-// keyboard only makes those seams know less (see WaylandWorkspace, WaylandKeySender). No
-// compositor grants key grabs: the global shortcut is the desktop portal's, where one offers
-// GlobalShortcuts (see PortalGlobalShortcut), and cannot be grabbed elsewhere.
+// keyboard only makes those seams know less. The windows come from wlroots' foreign-toplevel
+// list (WaylandWorkspace), else from KDE Plasma's window management where KWin grants it
+// (WaylandPlasmaWorkspace). No compositor grants key grabs: the global shortcut is the
+// desktop portal's, where one offers GlobalShortcuts (see PortalGlobalShortcut), and cannot
+// be grabbed elsewhere.
 Result<DesktopSession> open(const QByteArray& socket = {});
 
 }  // namespace WaylandSession

@@ -20,10 +20,10 @@ struct wl_array;
 // The desktop on a Wayland compositor. The windows and the active one come from
 // zwlr_foreign_toplevel_manager_v1 (wlroots compositors: sway, Hyprland, labwc, ...), on a
 // connection and thread of its own; an app's id is its toplevel's app id, its name the Name
-// of its desktop entry. Where the compositor offers no such protocol (GNOME, KDE Plasma 6),
-// no window is known: `frontmostApplication` is none, so excluded apps cannot be recognised
-// there. `frontmostApplication` and `runningApplications` are for the main thread; `iconPNG`
-// may be called from any thread.
+// of its desktop entry. Where the compositor offers no such protocol (GNOME; KDE Plasma has
+// WaylandPlasmaWorkspace), no window is known: `frontmostApplication` is none, so excluded
+// apps cannot be recognised there. `frontmostApplication` and `runningApplications` are for the
+// main thread; `iconPNG` may be called from any thread.
 class WaylandWorkspace : public Workspace {
 public:
     // Connects to `socket` (empty: $WAYLAND_DISPLAY). Fails only when no compositor answers.

@@ -1,40 +1,14 @@
 #include "support/SwayServer.h"
 
+#include "support/UnixSocket.h"
 #include "support/WaitUntil.h"
 
 #include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <csignal>
-#include <cstring>
-
-namespace {
-
-// Whether a client can connect to the socket at `path` now: the file appears when sway binds
-// it, a moment before it listens.
-bool accepts(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    if (name.size() >= qsizetype(sizeof address.sun_path)) {
-        return false;
-    }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return false;
-    }
-    const bool connected =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
-
-}  // namespace
 
 SwayServer::SwayServer(const QString& extraConfig) : process_(std::make_unique<QProcess>()) {
     const QString runtime = folder_.filePath(QStringLiteral("run"));
@@ -82,7 +56,7 @@ SwayServer::SwayServer(const QString& extraConfig) : process_(std::make_unique<Q
     const QString fallback = runtime + QStringLiteral("/wayland-0");
     const bool up = waitUntil(
         [&] {
-            return accepts(socket) || accepts(fallback) ||
+            return acceptsConnections(socket) || acceptsConnections(fallback) ||
                    process_->state() == QProcess::NotRunning;
         },
         std::chrono::seconds(30));
@@ -91,7 +65,7 @@ SwayServer::SwayServer(const QString& extraConfig) : process_(std::make_unique<Q
                    QString::fromLocal8Bit(process_->readAll()).right(2000);
         return;
     }
-    socket_ = accepts(socket) ? socket : fallback;
+    socket_ = acceptsConnections(socket) ? socket : fallback;
 }
 
 SwayServer::~SwayServer() {
