@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QIcon>
+#include <QIcon>
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
 #include <QThread>
@@ -167,6 +169,8 @@ int runApp(int argc, char** argv, AppSettings& settings, const QString& settings
     // The installed desktop entry's name: Wayland desktops match windows and notifications
     // to the app's entry and icon by it.
     QApplication::setDesktopFileName(QStringLiteral("com.quenmarsh.brimwell"));
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral("brimwell"), QIcon(QStringLiteral(":/brimwell/icons/brimwell.svg"))));
     QApplication::setQuitOnLastWindowClosed(false);
     QString notice;
     Result<DesktopSession> session = openDesktopSession(&notice);

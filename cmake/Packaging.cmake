@@ -7,7 +7,12 @@ set(BRIMWELL_APP_ID com.quenmarsh.brimwell)
 
 install(TARGETS brimwell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS brimwell_ocr LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/brimwell)
-install(FILES data/${BRIMWELL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry is written at install time, for the prefix installed to.
+install(CODE "set(BRIMWELL_ENTRY_SOURCE \"${PROJECT_SOURCE_DIR}/data/${BRIMWELL_APP_ID}.desktop\")
+set(BRIMWELL_ENTRY_STAGE \"${PROJECT_BINARY_DIR}/install\")
+set(BRIMWELL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+set(BRIMWELL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+install(SCRIPT cmake/InstallDesktopEntry.cmake)
 install(FILES data/${BRIMWELL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/brimwell.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 

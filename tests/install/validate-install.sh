@@ -20,7 +20,8 @@ for f in "$desktop" "$metainfo" "$icon"; do
   [ -f "$f" ] || fail "missing ${f#"$prefix"/}"
 done
 
-grep -qx 'Exec=brimwell %u' "$desktop" || fail "the desktop entry does not run 'brimwell %u'"
+grep -qxF "Exec=$prefix/bin/brimwell %u" "$desktop" ||
+  fail "the desktop entry does not run '$prefix/bin/brimwell %u': $(grep '^Exec=' "$desktop")"
 grep -qx 'MimeType=x-scheme-handler/brimwell;' "$desktop" || fail "the desktop entry does not handle brimwell:// links"
 grep -qx 'Icon=brimwell' "$desktop" || fail "the desktop entry does not name the installed icon"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Stages the install as `make install DESTDIR=…` does, registers the installed desktop entry
-# as the user's handler of brimwell:// links in a private home, starts the installed app on
-# a private X server, and checks that `xdg-open brimwell://show` reaches it: refused with a
+# Installs into a temporary prefix, as `make install` does into /usr/local, registers the
+# installed desktop entry as the user's handler of brimwell:// links in a private home, starts
+# the installed app on a private X server, and checks that `xdg-open brimwell://show` reaches it: refused with a
 # trace while URL commands are off, obeyed (the panel shows) once they are allowed.
 # Usage: xdg-open-handover.sh <build folder>
 set -euo pipefail
@@ -33,10 +33,9 @@ wait_for() {
   done
 }
 
-prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
-stage=$work/stage
-DESTDIR=$stage cmake --install "$build" >/dev/null
-root=$stage$prefix
+# The entry's Exec names the installed executable, so the app runs from where it was installed.
+root=$work/prefix
+cmake --install "$build" --prefix "$root" >/dev/null
 desktop_id=com.quenmarsh.brimwell.desktop
 [ -f "$root/share/applications/$desktop_id" ] || fail "no desktop entry was installed"
 

@@ -6,6 +6,7 @@
 #include "support/EnvironmentGuard.h"
 #include "support/KWinServer.h"
 #include "support/PrivateSessionBus.h"
+#include "support/ProbeWindow.h"
 #include "support/TestItems.h"
 #include "support/WaitUntil.h"
 
@@ -37,26 +38,11 @@ QString shippedWaylandInterfaces() {
 }
 
 // The probe window (a Qt text field) on KWin under a given app id.
-class ProbeWindow {
-public:
-    ProbeWindow(const KWinServer& kwin, const QString& appId) {
-        QProcessEnvironment environment = kwin.environment();
-        environment.insert("QT_QPA_PLATFORM", "wayland");
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.start(BRIMWELL_WAYLAND_PROBE, {appId});
-    }
-    ~ProbeWindow() { close(); }
-
-    void close() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-private:
-    QProcess process_;
-};
+std::unique_ptr<ProbeWindow> showProbe(const KWinServer& kwin, const QString& appId) {
+    QProcessEnvironment environment = kwin.environment();
+    environment.insert("QT_QPA_PLATFORM", "wayland");
+    return std::make_unique<ProbeWindow>(environment, appId);
+}
 
 // Asks KWin to activate the window of the app `appId`, as a taskbar does; false when KWin
 // shows this program no such window.
@@ -170,13 +156,13 @@ TEST_F(WaylandPlasmaWorkspaceTest, TheFrontAppIsTheWindowKWinHasActive) {
     EXPECT_FALSE(workspace.frontmostApplication());
     EXPECT_TRUE(workspace.runningApplications().isEmpty());
 
-    ProbeWindow probe(kwin_, "org.brimwell.Probe");
+    std::unique_ptr<ProbeWindow> probe = showProbe(kwin_, "org.brimwell.Probe");
     ASSERT_TRUE(waitUntil([&] { return isFront(workspace, "org.brimwell.Probe"); }, 60s))
         << "the probe window never became the front app";
     EXPECT_EQ(workspace.frontmostApplication()->name, "Probe Notes");
 
     // A newer window takes the focus; both apps run.
-    ProbeWindow other(kwin_, "org.brimwell.Other");
+    std::unique_ptr<ProbeWindow> other = showProbe(kwin_, "org.brimwell.Other");
     ASSERT_TRUE(waitUntil([&] { return isFront(workspace, "org.brimwell.Other"); }, 60s))
         << "the second window never became the front app";
     EXPECT_EQ(workspace.frontmostApplication()->name, "org.brimwell.Other");
@@ -193,10 +179,10 @@ TEST_F(WaylandPlasmaWorkspaceTest, TheFrontAppIsTheWindowKWinHasActive) {
     EXPECT_TRUE(waitUntil([&] { return isFront(workspace, "org.brimwell.Other"); }, 60s));
 
     // Closing windows hands the focus back, then leaves no front app and none running.
-    other.close();
+    other.reset();
     EXPECT_TRUE(waitUntil([&] { return isFront(workspace, "org.brimwell.Probe"); }, 60s))
         << "the focus never went back to the first window";
-    probe.close();
+    probe.reset();
     EXPECT_TRUE(waitUntil(
         [&] {
             return !workspace.frontmostApplication() && workspace.runningApplications().isEmpty();
@@ -210,7 +196,7 @@ TEST_F(WaylandPlasmaWorkspaceTest, AnOverlongAppIdIsCutToItsBound) {
         WaylandPlasmaWorkspace::open(socket());
     ASSERT_TRUE(workspace) << workspace.error().message.toStdString();
     const QString appId = "org.brimwell." + QString(3000, 'x');
-    ProbeWindow probe(kwin_, appId);
+    std::unique_ptr<ProbeWindow> probe = showProbe(kwin_, appId);
     ASSERT_TRUE(waitUntil([&] { return (*workspace)->frontmostApplication().has_value(); }, 60s))
         << "the probe window never became the front app";
     EXPECT_EQ((*workspace)->frontmostApplication()->appId, appId.left(1024));
@@ -239,7 +225,7 @@ TEST_F(WaylandPlasmaWorkspaceTest, TheSessionOnKWinCapturesRestoresAndKnowsTheFr
     EXPECT_FALSE(session->keySender->isTrusted());
 
     {
-        ProbeWindow probe(kwin_, "org.brimwell.Probe");
+        std::unique_ptr<ProbeWindow> probe = showProbe(kwin_, "org.brimwell.Probe");
         EXPECT_TRUE(
             waitUntil([&] { return isFront(*session->workspace, "org.brimwell.Probe"); }, 60s))
             << "the session's workspace never saw the probe window in front";
