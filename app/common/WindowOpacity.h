@@ -4,11 +4,10 @@
 
 namespace WindowOpacity {
 
-// Whether the windowing system honours a whole window's opacity. X11 does (a compositing
-// manager applies it); Wayland has no such request, so fades there would only print a
-// warning for every frame.
+// Whether fading a whole window is worth asking for. Wayland has no request for a window's
+// opacity: there a fade would only print a warning for every frame.
 inline bool isSupported() {
-    return QGuiApplication::platformName() == u"xcb";
+    return !QGuiApplication::platformName().startsWith(u"wayland");
 }
 
 }  // namespace WindowOpacity
