@@ -182,4 +182,30 @@ TEST_F(WaylandAppTest, AClipChosenInThePanelIsPastedIntoTheWindowBefore) {
     EXPECT_EQ(notifications_.received.value(0).hints.value("desktop-entry").toString(), kAppId);
 }
 
+// The compositor tells which window is in front, so a copy made while a password manager's
+// window is there is not kept, and the next copy made elsewhere is.
+TEST_F(WaylandAppTest, ACopyMadeWhileAPasswordManagerIsInFrontIsNotKept) {
+    Result<std::unique_ptr<WaylandWorkspace>> windows =
+        WaylandWorkspace::open(sway_.socket().toLocal8Bit());
+    ASSERT_TRUE(windows) << windows.error().message.toStdString();
+    ASSERT_TRUE(startApp()) << trace_.toStdString();
+    QProcessEnvironment probeEnvironment = sway_.environment();
+    probeEnvironment.insert("QT_QPA_PLATFORM", "wayland");
+    const WlClipboard clipboard(sway_);
+    {
+        ProbeWindow vault(probeEnvironment, "org.keepassxc.KeePassXC");
+        ASSERT_TRUE(waitUntil([&] { return isFront(**windows, "org.keepassxc.KeePassXC"); }));
+        ASSERT_TRUE(clipboard.copy("hunter2", "text/plain;charset=utf-8"));
+        ASSERT_TRUE(waitForTrace("change 1 skipped: excluded app")) << trace_.toStdString();
+    }
+    ProbeWindow editor(probeEnvironment, "org.brimwell.Probe");
+    ASSERT_TRUE(waitUntil([&] { return isFront(**windows, "org.brimwell.Probe"); }));
+    ASSERT_TRUE(clipboard.copy("an ordinary note", "text/plain;charset=utf-8"));
+    ASSERT_TRUE(waitForTrace("title=\"an ordinary note\"")) << trace_.toStdString();
+    const QList<ClipItem> items = storedItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].title, "an ordinary note");
+    EXPECT_FALSE(trace_.contains("hunter2"));
+}
+
 }  // namespace
