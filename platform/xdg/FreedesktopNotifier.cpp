@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QVariantMap>
+#include <algorithm>
 #include <limits>
 #include <utility>
 
