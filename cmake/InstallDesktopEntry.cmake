@@ -1,8 +1,9 @@
 # Installs the desktop entry with Exec naming the installed executable by its full path:
-# KDE Plasma grants its window list (which tells the front app) only to a program whose
-# entry's Exec is that path. Runs at install time, with BRIMWELL_ENTRY_SOURCE (the entry as
-# shipped), BRIMWELL_ENTRY_STAGE (a build folder for the written entry), BRIMWELL_BINDIR and
-# BRIMWELL_DATADIR (below the prefix) set by the install code before it.
+# KDE Plasma grants its window list (which tells the front app) and its fake input (which
+# pastes) only to a program whose entry's Exec is that path. Runs at install time, with
+# BRIMWELL_ENTRY_SOURCE (the entry as shipped), BRIMWELL_ENTRY_STAGE (a build folder for the
+# written entry), BRIMWELL_BINDIR and BRIMWELL_DATADIR (below the prefix) set by the install
+# code before it.
 set(executable "${CMAKE_INSTALL_PREFIX}/${BRIMWELL_BINDIR}/brimwell")
 # Exec takes such a path as it is; anything else would need quoting rules a desktop may not
 # follow alike.

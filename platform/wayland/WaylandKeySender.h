@@ -20,7 +20,8 @@ struct wl_seat;
 // when the app that was active is a terminal emulator, is pressed on the key that types "v"
 // in the first layout. The compositor gives the focus back to the window that had it when
 // our panel closes, so no window is re-activated here. Where the compositor offers no
-// virtual keyboard (GNOME, KDE Plasma), `isTrusted` is false.
+// virtual keyboard (GNOME, KDE Plasma), `isTrusted` is false; on KDE Plasma see
+// WaylandFakeInputKeySender.
 class WaylandKeySender : public KeySender {
 public:
     // The app id of the active window, or none; asked when the active window is remembered.
@@ -52,6 +53,5 @@ private:
     wl_seat* seat_ = nullptr;
     zwp_virtual_keyboard_v1* keyboard_ = nullptr;
     Keys keys_;
-    QByteArray seatKeymap_;
     std::optional<QString> rememberedAppId_;
 };

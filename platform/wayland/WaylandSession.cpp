@@ -1,5 +1,6 @@
 #include "platform/wayland/WaylandSession.h"
 
+#include "platform/wayland/WaylandFakeInputKeySender.h"
 #include "platform/wayland/WaylandKeySender.h"
 #include "platform/wayland/WaylandPasteboard.h"
 #include "platform/wayland/WaylandPlasmaWorkspace.h"
@@ -29,6 +30,28 @@ Result<std::unique_ptr<Workspace>> openWorkspace(const QByteArray& socket) {
     return toplevels;
 }
 
+// A virtual keyboard where the compositor offers one (wlroots), else KWin's fake input where
+// KWin grants it to us; else a key sender that is not trusted, so that choosing a clip copies
+// it.
+Result<std::unique_ptr<KeySender>> openKeySender(const QByteArray& socket,
+                                                 const Workspace& workspace) {
+    // The key sender asks the workspace, which the session owns and keeps as long.
+    const auto frontAppId = [&workspace]() -> std::optional<QString> {
+        const std::optional<AppIdentity> front = workspace.frontmostApplication();
+        return front ? std::optional<QString>(front->appId) : std::nullopt;
+    };
+    auto virtualKeyboard = WaylandKeySender::open(socket, frontAppId);
+    if (!virtualKeyboard || (*virtualKeyboard)->isTrusted()) {
+        return virtualKeyboard;
+    }
+    auto fakeInput = WaylandFakeInputKeySender::open(
+        socket, QGuiApplication::applicationDisplayName(), frontAppId);
+    if (fakeInput && (*fakeInput)->isTrusted()) {
+        return fakeInput;
+    }
+    return virtualKeyboard;
+}
+
 }  // namespace
 
 Result<DesktopSession> open(const QByteArray& socket) {
@@ -40,12 +63,7 @@ Result<DesktopSession> open(const QByteArray& socket) {
     if (!workspace) {
         return std::unexpected(workspace.error());
     }
-    // The key sender asks the workspace, which the session owns and keeps as long.
-    Workspace* windows = workspace->get();
-    auto keySender = WaylandKeySender::open(socket, [windows]() -> std::optional<QString> {
-        const std::optional<AppIdentity> front = windows->frontmostApplication();
-        return front ? std::optional<QString>(front->appId) : std::nullopt;
-    });
+    auto keySender = openKeySender(socket, **workspace);
     if (!keySender) {
         return std::unexpected(keySender.error());
     }

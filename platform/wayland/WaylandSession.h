@@ -9,8 +9,10 @@
 namespace WaylandSession {
 
 // Connects every seam to `socket` (empty: $WAYLAND_DISPLAY). Fails when no compositor
-// answers or it offers no clipboard data-control protocol; a missing window list or virtual
-// keyboard only makes those seams know less. The windows come from wlroots' foreign-toplevel
+// answers or it offers no clipboard data-control protocol; a missing window list or key
+// sender only makes those seams know less. Paste goes through a virtual keyboard
+// (WaylandKeySender), else through KWin's fake input where KWin grants it
+// (WaylandFakeInputKeySender). The windows come from wlroots' foreign-toplevel
 // list (WaylandWorkspace), else from KDE Plasma's window management where KWin grants it
 // (WaylandPlasmaWorkspace). No compositor grants key grabs: the global shortcut is the
 // desktop portal's, where one offers GlobalShortcuts (see PortalGlobalShortcut), and cannot

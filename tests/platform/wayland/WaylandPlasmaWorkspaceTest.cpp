@@ -7,6 +7,7 @@
 #include "support/KWinServer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/ProbeWindow.h"
+#include "support/ShippedDesktopEntry.h"
 #include "support/TestItems.h"
 #include "support/WaitUntil.h"
 
@@ -24,17 +25,7 @@ using TestItems::item;
 
 // The restricted Wayland interfaces Brimwell's own desktop entry asks KWin for, as written.
 QString shippedWaylandInterfaces() {
-    QFile entry(QStringLiteral(BRIMWELL_FIXTURES "/../../data/com.quenmarsh.brimwell.desktop"));
-    if (!entry.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray key = "X-KDE-Wayland-Interfaces=";
-    for (const QByteArray& line : entry.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return QString::fromUtf8(line.mid(key.size()));
-        }
-    }
-    return {};
+    return shippedDesktopEntryValue("X-KDE-Wayland-Interfaces");
 }
 
 // The probe window (a Qt text field) on KWin under a given app id.
@@ -221,8 +212,8 @@ TEST_F(WaylandPlasmaWorkspaceTest, TheSessionOnKWinCapturesRestoresAndKnowsTheFr
     ASSERT_TRUE(session) << session.error().message.toStdString();
     EXPECT_EQ(session->backendName, "wayland");
     EXPECT_TRUE(session->workspace->knowsFrontmostApplication());
-    // KWin offers ordinary clients no virtual keyboard: choosing a clip copies it.
-    EXPECT_FALSE(session->keySender->isTrusted());
+    // KWin offers no virtual keyboard, but grants its fake input: choosing a clip pastes it.
+    EXPECT_TRUE(session->keySender->isTrusted());
 
     {
         std::unique_ptr<ProbeWindow> probe = showProbe(kwin_, "org.brimwell.Probe");
