@@ -134,9 +134,11 @@ bool PortalGlobalShortcut::setShortcut(const QKeySequence& keys) {
         return false;
     }
     keys_ = keys;
-    if (!session_.isEmpty()) {
+    // A portal that bound the shortcut with the session changes its keys only in the
+    // desktop's settings: binding again would send the user there and bind nothing.
+    if (!session_.isEmpty() && !boundWithSession_) {
         bind();
-    } else if (sessionRequest_.isEmpty()) {
+    } else if (session_.isEmpty() && sessionRequest_.isEmpty()) {
         createSession();
     }
     return available_;
@@ -258,6 +260,7 @@ void PortalGlobalShortcut::forgetSession() {
                         SLOT(onSessionClosed(QVariantMap, QDBusMessage)));
     }
     session_.clear();
+    boundWithSession_ = false;
     sessionRequest_.clear();
     bindRequest_.clear();
 }
@@ -279,8 +282,8 @@ void PortalGlobalShortcut::onSessionResponse(uint response, const QVariantMap& r
     session_ = session;
     bus_.connect(portalName(), session_, kSessionInterface, QStringLiteral("Closed"), this,
                  SLOT(onSessionClosed(QVariantMap, QDBusMessage)));
-    // Bound with the session: binding again would only send the user to the settings.
-    if (!keys_.isEmpty() && !listsShortcut(results.value(QStringLiteral("shortcuts")))) {
+    boundWithSession_ = listsShortcut(results.value(QStringLiteral("shortcuts")));
+    if (!keys_.isEmpty() && !boundWithSession_) {
         bind();
     }
 }

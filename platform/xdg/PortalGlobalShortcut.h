@@ -25,8 +25,8 @@ class QDBusPendingCall;
 // Plasma 5.27 binds only the shortcuts a session is opened with (its BindShortcuts binds
 // nothing and opens System Settings instead), and names their group after the session's
 // token when the app has no app id, as apps outside a sandbox have not: so the session is
-// opened with the shortcut and a fixed token, and is not bound again when the portal's answer
-// already lists it.
+// opened with the shortcut and a fixed token, and is not bound again, not even for other keys,
+// when the portal's answer already lists it. The keys are then changed in System Settings.
 class PortalGlobalShortcut : public GlobalShortcut {
     Q_OBJECT
 
@@ -92,6 +92,8 @@ private:
     bool available_ = true;
     QKeySequence keys_;
     QString session_;
+    // Whether the portal's answer to the session listed the shortcut as bound.
+    bool boundWithSession_ = false;
     QString sessionRequest_;
     QString bindRequest_;
     // Started when a session the desktop closed is opened again.

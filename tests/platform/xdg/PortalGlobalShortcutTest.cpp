@@ -220,16 +220,22 @@ TEST_F(PortalGlobalShortcutTest, BindsOpenPanelWithTheDefaultAsPreferredTrigger)
 }
 
 TEST_F(PortalGlobalShortcutTest, ASessionOpenedWithTheShortcutIsNotBoundAgain) {
+    // As Plasma 5.27's portal: the session binds; BindShortcuts would bind nothing.
     portal_.bindsAtCreation = true;
+    portal_.bindsNothing = true;
     const std::unique_ptr<PortalGlobalShortcut> shortcut = client();
     ASSERT_TRUE(shortcut->setShortcut(GlobalShortcut::defaultOpenPanel()));
     ASSERT_TRUE(waitUntil([&] { return !shortcut->sessionHandle().isEmpty(); }));
+    const QKeySequence other(Qt::ControlModifier | Qt::AltModifier | Qt::Key_F5);
+    EXPECT_TRUE(shortcut->setShortcut(other));
     int activations = 0;
     QObject::connect(shortcut.get(), &GlobalShortcut::activated, [&] { ++activations; });
     portal_.activate(shortcut->sessionHandle(), "openPanel");
     ASSERT_TRUE(waitUntil([&] { return activations == 1; }));
     EXPECT_TRUE(portal_.bound.isEmpty());
+    EXPECT_EQ(portal_.sessions.size(), 1);
     EXPECT_TRUE(shortcut->canGrab());
+    EXPECT_EQ(shortcut->shortcut(), other);
 }
 
 TEST_F(PortalGlobalShortcutTest, OnlyOurSessionAndShortcutFromThePortalActivate) {
