@@ -50,6 +50,14 @@ TEST_F(PortalGlobalShortcutKdeTest, PlasmaBindsOpenPanelAndItsKeysActivateIt) {
         << "kglobalaccel holds no Meta+Shift+V for " << kGroup.toStdString();
     ASSERT_TRUE(stack_.invokeShortcut(kGroup, kOpenPanel));
     ASSERT_TRUE(waitUntil([&] { return activations == 1; }, kDeadline));
+
+    // Cleared and set again at once: the new session takes the token the closed one had.
+    shortcut->clear();
+    ASSERT_TRUE(shortcut->setShortcut(GlobalShortcut::defaultOpenPanel()));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !shortcut->sessionHandle().isEmpty() || !shortcut->canGrab(); }, kDeadline));
+    ASSERT_TRUE(stack_.invokeShortcut(kGroup, kOpenPanel));
+    ASSERT_TRUE(waitUntil([&] { return activations == 2; }, kDeadline));
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_TRUE(shortcut->canGrab());
 }
