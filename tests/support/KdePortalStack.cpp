@@ -3,6 +3,8 @@
 #include "support/WaitUntil.h"
 
 #include <sys/prctl.h>
+#include <wayland-client.h>
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -12,6 +14,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <csignal>
+#include <cstring>
+
+#include "fake-input-client.h"
 
 namespace {
 
@@ -22,6 +27,8 @@ const QString kPackages = QStringLiteral(
     "(Debian packages xdg-desktop-portal, xdg-desktop-portal-kde and kwin-wayland, see "
     "scripts/install-deps)");
 constexpr std::chrono::seconds kStartDeadline(120);
+// The first version of KWin's fake input with keyboard keys.
+constexpr uint32_t kKeyboardVersion = 4;
 
 // The first of `candidates` that is an executable file; empty when none is.
 QString firstExecutable(const QStringList& candidates) {
@@ -68,7 +75,10 @@ KdePortalStack::KdePortalStack()
         failure_ = QStringLiteral("cannot make the portals' private folder");
         return;
     }
-    kwin_ = std::make_unique<KWinServer>(QList<KWinServer::Grant>{}, bus_.address());
+    kwin_ = std::make_unique<KWinServer>(
+        QList<KWinServer::Grant>{
+            {QCoreApplication::applicationFilePath(), {QStringLiteral("org_kde_kwin_fake_input")}}},
+        bus_.address());
     if (!kwin_->isRunning()) {
         failure_ = kwin_->failure();
         return;
@@ -159,22 +169,40 @@ QString KdePortalStack::logTail(const QString& log) const {
     return QString::fromLocal8Bit(file.read(2000));
 }
 
-bool KdePortalStack::invokeShortcut(const QString& component, const QString& action) {
-    QDBusConnection connection = bus_.connect(QStringLiteral("kde-portal-stack"));
-    const QDBusReply<QDBusObjectPath> path =
-        connection.call(QDBusMessage::createMethodCall(
-                            kGlobalAccelName, QStringLiteral("/kglobalaccel"),
-                            QStringLiteral("org.kde.KGlobalAccel"), QStringLiteral("getComponent"))
-                        << component);
-    if (!path.isValid()) {
+bool KdePortalStack::pressKeys(const QList<quint32>& keys) {
+    wl_display* display = wl_display_connect(QFile::encodeName(kwin_->socket()).constData());
+    if (display == nullptr) {
         return false;
     }
-    const QDBusMessage reply = connection.call(
-        QDBusMessage::createMethodCall(kGlobalAccelName, path.value().path(),
-                                       QStringLiteral("org.kde.kglobalaccel.Component"),
-                                       QStringLiteral("invokeShortcut"))
-        << action);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    org_kde_kwin_fake_input* input = nullptr;
+    static const wl_registry_listener listener{
+        [](void* data, wl_registry* registry, uint32_t name, const char* interface,
+           uint32_t version) {
+            if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 &&
+                version >= kKeyboardVersion) {
+                *static_cast<org_kde_kwin_fake_input**>(data) =
+                    static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
+                        registry, name, &org_kde_kwin_fake_input_interface, kKeyboardVersion));
+            }
+        },
+        [](void*, wl_registry*, uint32_t) {}};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &input);
+    bool pressed = wl_display_roundtrip(display) >= 0 && input != nullptr;
+    if (pressed) {
+        org_kde_kwin_fake_input_authenticate(input, "Brimwell tests", "press a global shortcut");
+        for (quint32 key : keys) {
+            org_kde_kwin_fake_input_keyboard_key(input, key, WL_KEYBOARD_KEY_STATE_PRESSED);
+        }
+        for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
+            org_kde_kwin_fake_input_keyboard_key(input, *key, WL_KEYBOARD_KEY_STATE_RELEASED);
+        }
+        pressed = wl_display_roundtrip(display) >= 0;
+        org_kde_kwin_fake_input_destroy(input);
+    }
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return pressed;
 }
 
 QList<int> KdePortalStack::shortcutKeys(const QString& component, const QString& action) {

@@ -14,7 +14,8 @@ class QProcess;
 // KWin that serves global shortcuts there (org.kde.kglobalaccel), Plasma's portal backend
 // (xdg-desktop-portal-kde) and the portal (xdg-desktop-portal) choosing it as a Plasma session
 // does (XDG_CURRENT_DESKTOP=KDE). Each program has private folders; all are stopped with the
-// object, and killed with a test process that dies.
+// object, and killed with a test process that dies. KWin grants this test program its fake
+// input (org_kde_kwin_fake_input), so that a test presses real keys.
 class KdePortalStack {
 public:
     // Starts every program in turn; waits until the portal answers on the bus.
@@ -29,9 +30,9 @@ public:
     // The bus, for the clients a test connects.
     PrivateSessionBus& bus() { return bus_; }
 
-    // Triggers the shortcut `action` of the group `component` as its keys do: kglobalaccel
-    // announces the press. False when kglobalaccel has no such group or refuses.
-    bool invokeShortcut(const QString& component, const QString& action);
+    // Presses `keys` (Linux key codes, modifiers first) together on KWin's keyboard, through
+    // its fake input, then releases them; true once KWin has taken the events.
+    bool pressKeys(const QList<quint32>& keys);
 
     // The keys kglobalaccel holds for `action` of `component` (Qt key codes with modifiers);
     // empty when none or unknown.

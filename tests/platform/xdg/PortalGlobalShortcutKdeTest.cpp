@@ -7,6 +7,8 @@
 namespace {
 
 constexpr std::chrono::seconds kDeadline(60);
+// Linux key codes.
+constexpr quint32 kLeftCtrl = 29, kLeftShift = 42, kV = 47, kLeftAlt = 56, kB = 48, kLeftMeta = 125;
 const QString kGroup = QString::fromLatin1(PortalGlobalShortcut::sessionToken);
 const QString kOpenPanel = QString::fromLatin1(PortalGlobalShortcut::shortcutId);
 
@@ -48,7 +50,7 @@ TEST_F(PortalGlobalShortcutKdeTest, PlasmaBindsOpenPanelAndItsKeysActivateIt) {
     ASSERT_TRUE(
         waitUntil([&] { return stack_.shortcutKeys(kGroup, kOpenPanel) == keys; }, kDeadline))
         << "kglobalaccel holds no Meta+Shift+V for " << kGroup.toStdString();
-    ASSERT_TRUE(stack_.invokeShortcut(kGroup, kOpenPanel));
+    ASSERT_TRUE(stack_.pressKeys({kLeftMeta, kLeftShift, kV}));
     ASSERT_TRUE(waitUntil([&] { return activations == 1; }, kDeadline));
 
     // Cleared and set again at once: the new session takes the token the closed one had.
@@ -56,7 +58,7 @@ TEST_F(PortalGlobalShortcutKdeTest, PlasmaBindsOpenPanelAndItsKeysActivateIt) {
     ASSERT_TRUE(shortcut->setShortcut(GlobalShortcut::defaultOpenPanel()));
     ASSERT_TRUE(waitUntil(
         [&] { return !shortcut->sessionHandle().isEmpty() || !shortcut->canGrab(); }, kDeadline));
-    ASSERT_TRUE(stack_.invokeShortcut(kGroup, kOpenPanel));
+    ASSERT_TRUE(stack_.pressKeys({kLeftMeta, kLeftShift, kV}));
     ASSERT_TRUE(waitUntil([&] { return activations == 2; }, kDeadline));
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_TRUE(shortcut->canGrab());
@@ -64,7 +66,7 @@ TEST_F(PortalGlobalShortcutKdeTest, PlasmaBindsOpenPanelAndItsKeysActivateIt) {
 
 TEST_F(PortalGlobalShortcutKdeTest, KeysTheUserChoseOutliveTheAppsRestart) {
     start(GlobalShortcut::defaultOpenPanel()).reset();
-    const QList<int> chosen{(Qt::CTRL | Qt::ALT | Qt::Key_F5).toCombined()};
+    const QList<int> chosen{(Qt::CTRL | Qt::ALT | Qt::Key_B).toCombined()};
     ASSERT_TRUE(stack_.setShortcutKeys(kGroup, kOpenPanel, chosen));
 
     const std::unique_ptr<PortalGlobalShortcut> shortcut =
@@ -73,7 +75,7 @@ TEST_F(PortalGlobalShortcutKdeTest, KeysTheUserChoseOutliveTheAppsRestart) {
     int activations = 0;
     QObject::connect(shortcut.get(), &GlobalShortcut::activated, [&] { ++activations; });
     EXPECT_EQ(stack_.shortcutKeys(kGroup, kOpenPanel), chosen);
-    ASSERT_TRUE(stack_.invokeShortcut(kGroup, kOpenPanel));
+    ASSERT_TRUE(stack_.pressKeys({kLeftCtrl, kLeftAlt, kB}));
     ASSERT_TRUE(waitUntil([&] { return activations == 1; }, kDeadline));
 }
 
