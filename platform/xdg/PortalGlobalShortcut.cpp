@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -62,6 +63,22 @@ void registerTypes() {
     Q_UNUSED(registered);
 }
 
+// Whether the `shortcuts` of a portal's answer (a(sa{sv})) names this app's shortcut.
+bool listsShortcut(const QVariant& shortcuts) {
+    if (!shortcuts.canConvert<QDBusArgument>()) {
+        return false;
+    }
+    const QDBusArgument argument = shortcuts.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("a(sa{sv})")) {
+        return false;
+    }
+    QList<PortalShortcut> list;
+    argument >> list;
+    return std::any_of(list.cbegin(), list.cend(), [](const PortalShortcut& shortcut) {
+        return shortcut.id == QLatin1String(PortalGlobalShortcut::shortcutId);
+    });
+}
+
 QString portalName() {
     return QString::fromLatin1(PortalGlobalShortcut::serviceName);
 }
@@ -104,9 +121,7 @@ PortalGlobalShortcut::PortalGlobalShortcut(QDBusConnection bus, QObject* parent)
             portalName(), portalPath(), kShortcutsInterface, QStringLiteral("Activated"), this,
             SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap, QDBusMessage)))) {
         fail(QStringLiteral("cannot listen for the shortcut's activation"));
-        return;
     }
-    createSession();
 }
 
 PortalGlobalShortcut::~PortalGlobalShortcut() {
@@ -119,9 +134,11 @@ bool PortalGlobalShortcut::setShortcut(const QKeySequence& keys) {
         return false;
     }
     keys_ = keys;
-    if (!session_.isEmpty()) {
+    // A portal that bound the shortcut with the session changes its keys only in the
+    // desktop's settings: binding again would send the user there and bind nothing.
+    if (!session_.isEmpty() && !boundWithSession_) {
         bind();
-    } else if (sessionRequest_.isEmpty()) {
+    } else if (session_.isEmpty() && sessionRequest_.isEmpty()) {
         createSession();
     }
     return available_;
@@ -197,12 +214,25 @@ QString PortalGlobalShortcut::request(QDBusMessage call, const QString& token,
     return expected;
 }
 
+QVariant PortalGlobalShortcut::shortcutList() const {
+    const QList<PortalShortcut> shortcuts{
+        {QString::fromLatin1(shortcutId),
+         {{QStringLiteral("description"), tr("Open the clipboard history")},
+          {QStringLiteral("preferred_trigger"), triggerText(keys_)}}}};
+    return QVariant::fromValue(shortcuts);
+}
+
 void PortalGlobalShortcut::createSession() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         portalName(), portalPath(), kShortcutsInterface, QStringLiteral("CreateSession"));
     const QString token = nextToken();
-    call << QVariantMap{{QStringLiteral("handle_token"), token},
-                        {QStringLiteral("session_handle_token"), token}};
+    QVariantMap options{
+        {QStringLiteral("handle_token"), token},
+        {QStringLiteral("session_handle_token"), QString::fromLatin1(sessionToken)}};
+    if (!keys_.isEmpty()) {
+        options.insert(QStringLiteral("shortcuts"), shortcutList());
+    }
+    call << options;
     sessionRequest_ =
         request(call, token, SLOT(onSessionResponse(uint, QVariantMap, QDBusMessage)));
 }
@@ -211,12 +241,8 @@ void PortalGlobalShortcut::bind() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         portalName(), portalPath(), kShortcutsInterface, QStringLiteral("BindShortcuts"));
     const QString token = nextToken();
-    const QList<PortalShortcut> shortcuts{
-        {QString::fromLatin1(shortcutId),
-         {{QStringLiteral("description"), tr("Open the clipboard history")},
-          {QStringLiteral("preferred_trigger"), triggerText(keys_)}}}};
-    call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts)
-         << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
+    call << QVariant::fromValue(QDBusObjectPath(session_)) << shortcutList() << QString()
+         << QVariantMap{{QStringLiteral("handle_token"), token}};
     bindRequest_ = request(call, token, SLOT(onBindResponse(uint, QVariantMap, QDBusMessage)));
 }
 
@@ -234,6 +260,7 @@ void PortalGlobalShortcut::forgetSession() {
                         SLOT(onSessionClosed(QVariantMap, QDBusMessage)));
     }
     session_.clear();
+    boundWithSession_ = false;
     sessionRequest_.clear();
     bindRequest_.clear();
 }
@@ -255,12 +282,13 @@ void PortalGlobalShortcut::onSessionResponse(uint response, const QVariantMap& r
     session_ = session;
     bus_.connect(portalName(), session_, kSessionInterface, QStringLiteral("Closed"), this,
                  SLOT(onSessionClosed(QVariantMap, QDBusMessage)));
-    if (!keys_.isEmpty()) {
+    boundWithSession_ = listsShortcut(results.value(QStringLiteral("shortcuts")));
+    if (!keys_.isEmpty() && !boundWithSession_) {
         bind();
     }
 }
 
-void PortalGlobalShortcut::onBindResponse(uint response, const QVariantMap&,
+void PortalGlobalShortcut::onBindResponse(uint response, const QVariantMap& results,
                                           const QDBusMessage& message) {
     if (message.path() != bindRequest_ || bindRequest_.isEmpty()) {
         return;
@@ -268,6 +296,12 @@ void PortalGlobalShortcut::onBindResponse(uint response, const QVariantMap&,
     bindRequest_.clear();
     if (response != 0) {
         fail(QStringLiteral("the portal refused the shortcut (response %1)").arg(response));
+        return;
+    }
+    // An answer that lists what is bound and leaves the shortcut out has bound nothing.
+    const auto shortcuts = results.constFind(QStringLiteral("shortcuts"));
+    if (shortcuts != results.cend() && !listsShortcut(*shortcuts)) {
+        fail(QStringLiteral("the portal answered without binding the shortcut"));
     }
 }
 

@@ -15,11 +15,18 @@ class QDBusPendingCall;
 // KDE Plasma offers): one portal session, in which the shortcut "openPanel" is bound with the
 // keys asked for as its preferred trigger. The desktop has the last word: it may ask the user
 // first, and the user may change the trigger in the desktop's settings. Where no portal offers
-// the interface, or it refuses the session or the binding, `canGrab` turns false (with
-// `canGrabChanged`) and nothing is grabbed. When the desktop closes the session, a new one is
-// opened and the keys bound again; a session closed again within a minute of that is taken as
-// a refusal. Signals are believed only from the portal's own bus name, and `activated` only
-// for this object's session and shortcut id. Main thread.
+// the interface, or it refuses the session or the binding, or answers without binding the
+// shortcut, `canGrab` turns false (with `canGrabChanged`) and nothing is grabbed. When the
+// desktop closes the session, a new one is opened and the keys bound again; a session closed
+// again within a minute of that is taken as a refusal. Signals are believed only from the
+// portal's own bus name, and `activated` only for this object's session and shortcut id.
+// Main thread.
+//
+// Plasma 5.27 binds only the shortcuts a session is opened with (its BindShortcuts binds
+// nothing and opens System Settings instead), and names their group after the session's
+// token when the app has no app id, as apps outside a sandbox have not: so the session is
+// opened with the shortcut and a fixed token, and is not bound again, not even for other keys,
+// when the portal's answer already lists it. The keys are then changed in System Settings.
 class PortalGlobalShortcut : public GlobalShortcut {
     Q_OBJECT
 
@@ -29,9 +36,12 @@ public:
     static constexpr const char* objectPath = "/org/freedesktop/portal/desktop";
     // The id of the one shortcut this app binds.
     static constexpr const char* shortcutId = "openPanel";
+    // The token of every session: the group of shortcuts the desktop keeps for this app.
+    static constexpr const char* sessionToken = "brimwell";
 
-    // Asks the portal on `bus` for a session at once. `canGrab` is false from the start when
-    // the bus is not connected or nothing owns or can start the portal's name.
+    // Uses the portal on `bus`; the session is opened by the first `setShortcut`. `canGrab` is
+    // false from the start when the bus is not connected or nothing owns or can start the
+    // portal's name.
     explicit PortalGlobalShortcut(QDBusConnection bus, QObject* parent = nullptr);
     ~PortalGlobalShortcut() override;
 
@@ -62,6 +72,8 @@ private slots:
 private:
     void createSession();
     void bind();
+    // The shortcut list of CreateSession's and BindShortcuts' calls, for the keys asked for.
+    QVariant shortcutList() const;
     // Closes the session at the portal, then forgets it.
     void closeSession();
     // Forgets the session and any request under way, without telling the portal.
@@ -80,6 +92,8 @@ private:
     bool available_ = true;
     QKeySequence keys_;
     QString session_;
+    // Whether the portal's answer to the session listed the shortcut as bound.
+    bool boundWithSession_ = false;
     QString sessionRequest_;
     QString bindRequest_;
     // Started when a session the desktop closed is opened again.

@@ -43,7 +43,8 @@ bool isPlainPath(const QString& path) {
 
 }  // namespace
 
-KWinServer::KWinServer(const QList<Grant>& grants) : process_(std::make_unique<QProcess>()) {
+KWinServer::KWinServer(const QList<Grant>& grants, const QString& sessionBus)
+    : process_(std::make_unique<QProcess>()) {
     const QString kwin = QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
     if (kwin.isEmpty()) {
         failure_ = QStringLiteral(
@@ -69,6 +70,9 @@ KWinServer::KWinServer(const QList<Grant>& grants) : process_(std::make_unique<Q
          {"WAYLAND_DISPLAY", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"}) {
         environment.remove(QString::fromLatin1(name));
     }
+    if (!sessionBus.isEmpty()) {
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
+    }
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), folder_.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
@@ -80,7 +84,7 @@ KWinServer::KWinServer(const QList<Grant>& grants) : process_(std::make_unique<Q
     // KWin's own platform plugin checks the program's name, which is the loader's when the
     // loader runs it (see `start`).
     environment.insert(QStringLiteral("KWIN_FORCE_OWN_QPA"), QStringLiteral("1"));
-    if (!start(kwin, environment)) {
+    if (!start(kwin, environment, !sessionBus.isEmpty())) {
         return;
     }
     const QString socket = runtime + '/' + kSocketName;
@@ -126,17 +130,20 @@ bool KWinServer::writeGrants(const QList<Grant>& grants) {
     return true;
 }
 
-bool KWinServer::start(const QString& kwin, const QProcessEnvironment& environment) {
-    const QStringList arguments{QStringLiteral("--virtual"),
-                                QStringLiteral("--no-lockscreen"),
-                                QStringLiteral("--no-global-shortcuts"),
-                                QStringLiteral("--no-kactivities"),
-                                QStringLiteral("--socket"),
-                                kSocketName,
-                                QStringLiteral("--width"),
-                                QStringLiteral("1280"),
-                                QStringLiteral("--height"),
-                                QStringLiteral("1024")};
+bool KWinServer::start(const QString& kwin, const QProcessEnvironment& environment,
+                       bool shortcuts) {
+    QStringList arguments{QStringLiteral("--virtual"),
+                          QStringLiteral("--no-lockscreen"),
+                          QStringLiteral("--no-kactivities"),
+                          QStringLiteral("--socket"),
+                          kSocketName,
+                          QStringLiteral("--width"),
+                          QStringLiteral("1280"),
+                          QStringLiteral("--height"),
+                          QStringLiteral("1024")};
+    if (!shortcuts) {
+        arguments.append(QStringLiteral("--no-global-shortcuts"));
+    }
     process_->setProcessEnvironment(environment);
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->setWorkingDirectory(folder_.path());

@@ -10,8 +10,10 @@
 class QProcess;
 
 // A private headless KWin (kwin_wayland on a virtual 1280 x 1024 output) for one test suite:
-// its own runtime, data, configuration and cache folders, no session bus, no lock screen and
-// no global shortcuts; torn down with the object, and killed with a test process that dies.
+// its own runtime, data, configuration and cache folders, no lock screen; torn down with the
+// object, and killed with a test process that dies. Without a session bus it has no global
+// shortcuts; given one (a test's private bus), it serves them there as Plasma's KWin does,
+// owning org.kde.kglobalaccel.
 // KWin offers its restricted protocols only to programs whose desktop entry runs them by
 // absolute path and lists the protocols under X-KDE-Wayland-Interfaces: each `Grant` writes
 // such an entry into KWin's private data folder. Real Wayland clients reach it through
@@ -24,8 +26,9 @@ public:
         QStringList interfaces;
     };
 
-    // Starts KWin with `grants`; waits until it accepts clients.
-    explicit KWinServer(const QList<Grant>& grants = {});
+    // Starts KWin with `grants`, on the session bus at `sessionBus` when one is given; waits
+    // until it accepts clients.
+    explicit KWinServer(const QList<Grant>& grants = {}, const QString& sessionBus = {});
     ~KWinServer();
 
     // Whether the compositor is up and accepting clients.
@@ -44,7 +47,7 @@ public:
 
 private:
     bool writeGrants(const QList<Grant>& grants);
-    bool start(const QString& kwin, const QProcessEnvironment& environment);
+    bool start(const QString& kwin, const QProcessEnvironment& environment, bool shortcuts);
 
     QTemporaryDir folder_;
     std::unique_ptr<QProcess> process_;

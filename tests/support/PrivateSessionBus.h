@@ -2,13 +2,15 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 
 class QProcess;
 
 // A private D-Bus session bus for one test: its own dbus-daemon, torn down with the object, so
 // that fake desktop services can own their well-known names without touching the desktop the
-// tests run in.
+// tests run in. It starts no service on demand: only what a test starts itself is on it, even
+// where the machine has real desktop services installed (a portal, kglobalaccel).
 class PrivateSessionBus {
 public:
     PrivateSessionBus();
@@ -26,6 +28,7 @@ public:
     QDBusConnection connect(const QString& name);
 
 private:
+    QTemporaryDir folder_;
     std::unique_ptr<QProcess> process_;
     QString address_;
     QString failure_;

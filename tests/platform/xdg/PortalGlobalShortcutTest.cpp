@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 
@@ -19,11 +20,40 @@ struct BoundShortcut {
     QString preferredTrigger;
 };
 
+// One entry of the `shortcuts` a portal answers with: (id, properties).
+struct AnswerShortcut {
+    QString id;
+    QVariantMap properties;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(AnswerShortcut)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const AnswerShortcut& shortcut) {
+    argument.beginStructure();
+    argument << shortcut.id << shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, AnswerShortcut& shortcut) {
+    argument.beginStructure();
+    argument >> shortcut.id >> shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
 // A desktop portal offering GlobalShortcuts, as KDE Plasma's does, on its own connection: it
 // answers every request at once with the Response a test chose.
 class FakePortal : public QDBusVirtualObject {
 public:
-    explicit FakePortal(QDBusConnection bus) : bus_(std::move(bus)) {}
+    explicit FakePortal(QDBusConnection bus) : bus_(std::move(bus)) {
+        qDBusRegisterMetaType<AnswerShortcut>();
+        qDBusRegisterMetaType<QList<AnswerShortcut>>();
+    }
 
     bool start() {
         return bus_.registerService(QLatin1String(PortalGlobalShortcut::serviceName)) &&
@@ -34,8 +64,15 @@ public:
     uint sessionResponse = 0;
     uint bindResponse = 0;
     QString sessionError;
+    // Whether CreateSession binds the shortcuts it is given and lists them, as Plasma 5.27's
+    // portal does.
+    bool bindsAtCreation = false;
+    // Whether BindShortcuts answers success with an empty list, as Plasma 5.27's portal does.
+    bool bindsNothing = false;
 
     QStringList sessions;
+    // The shortcuts CreateSession was given, and those BindShortcuts was given.
+    QList<BoundShortcut> offered;
     QList<BoundShortcut> bound;
     QStringList closed;
 
@@ -74,12 +111,19 @@ public:
             const QString session = kPortalPath + "/session/" + sender + "/" +
                                     options.value("session_handle_token").toString();
             sessions.append(session);
-            respond(connection, message, request, sessionResponse, {{"session_handle", session}});
+            const QList<BoundShortcut> given = readShortcuts(options.value("shortcuts"));
+            offered.append(given);
+            QVariantMap results{{"session_handle", session}};
+            if (bindsAtCreation) {
+                results.insert("shortcuts", listOf(given));
+            }
+            respond(connection, message, request, sessionResponse, results);
             return true;
         }
         if (message.member() == "BindShortcuts") {
-            readShortcuts(message.arguments().value(1).value<QDBusArgument>());
-            respond(connection, message, request, bindResponse, {});
+            bound.append(readShortcuts(message.arguments().value(1)));
+            respond(connection, message, request, bindResponse,
+                    bindsNothing ? QVariantMap{{"shortcuts", listOf({})}} : QVariantMap{});
             return true;
         }
         return false;
@@ -95,7 +139,12 @@ private:
         return map;
     }
 
-    void readShortcuts(const QDBusArgument& argument) {
+    static QList<BoundShortcut> readShortcuts(const QVariant& value) {
+        QList<BoundShortcut> shortcuts;
+        if (!value.canConvert<QDBusArgument>()) {
+            return shortcuts;
+        }
+        const QDBusArgument argument = value.value<QDBusArgument>();
         argument.beginArray();
         while (!argument.atEnd()) {
             QString id;
@@ -103,9 +152,21 @@ private:
             argument.beginStructure();
             argument >> id >> properties;
             argument.endStructure();
-            bound.append({id, properties.value("preferred_trigger").toString()});
+            shortcuts.append({id, properties.value("preferred_trigger").toString()});
         }
         argument.endArray();
+        return shortcuts;
+    }
+
+    // The `shortcuts` of an answer (a(sa{sv})), each with the trigger it was given.
+    static QVariant listOf(const QList<BoundShortcut>& shortcuts) {
+        QList<AnswerShortcut> list;
+        for (const BoundShortcut& shortcut : shortcuts) {
+            list.append({shortcut.id,
+                         {{"description", "Open the clipboard history"},
+                          {"trigger_description", shortcut.preferredTrigger}}});
+        }
+        return QVariant::fromValue(list);
     }
 
     static void respond(const QDBusConnection& connection, const QDBusMessage& call,
@@ -147,10 +208,34 @@ TEST_F(PortalGlobalShortcutTest, BindsOpenPanelWithTheDefaultAsPreferredTrigger)
     ASSERT_TRUE(waitUntil([&] { return !portal_.bound.isEmpty(); }));
     EXPECT_EQ(portal_.sessions.size(), 1);
     EXPECT_EQ(shortcut->sessionHandle(), portal_.sessions.value(0));
-    EXPECT_EQ(portal_.bound[0].id, "openPanel");
-    EXPECT_EQ(portal_.bound[0].preferredTrigger, "SHIFT+LOGO+v");
+    // The session's token is the same at every start: the desktop keeps the user's keys by it.
+    EXPECT_TRUE(shortcut->sessionHandle().endsWith("/brimwell"));
+    for (const QList<BoundShortcut>* given : {&portal_.offered, &portal_.bound}) {
+        ASSERT_EQ(given->size(), 1);
+        EXPECT_EQ(given->value(0).id, "openPanel");
+        EXPECT_EQ(given->value(0).preferredTrigger, "SHIFT+LOGO+v");
+    }
     EXPECT_TRUE(shortcut->canGrab());
     EXPECT_EQ(shortcut->shortcut(), GlobalShortcut::defaultOpenPanel());
+}
+
+TEST_F(PortalGlobalShortcutTest, ASessionOpenedWithTheShortcutIsNotBoundAgain) {
+    // As Plasma 5.27's portal: the session binds; BindShortcuts would bind nothing.
+    portal_.bindsAtCreation = true;
+    portal_.bindsNothing = true;
+    const std::unique_ptr<PortalGlobalShortcut> shortcut = client();
+    ASSERT_TRUE(shortcut->setShortcut(GlobalShortcut::defaultOpenPanel()));
+    ASSERT_TRUE(waitUntil([&] { return !shortcut->sessionHandle().isEmpty(); }));
+    const QKeySequence other(Qt::ControlModifier | Qt::AltModifier | Qt::Key_F5);
+    EXPECT_TRUE(shortcut->setShortcut(other));
+    int activations = 0;
+    QObject::connect(shortcut.get(), &GlobalShortcut::activated, [&] { ++activations; });
+    portal_.activate(shortcut->sessionHandle(), "openPanel");
+    ASSERT_TRUE(waitUntil([&] { return activations == 1; }));
+    EXPECT_TRUE(portal_.bound.isEmpty());
+    EXPECT_EQ(portal_.sessions.size(), 1);
+    EXPECT_TRUE(shortcut->canGrab());
+    EXPECT_EQ(shortcut->shortcut(), other);
 }
 
 TEST_F(PortalGlobalShortcutTest, OnlyOurSessionAndShortcutFromThePortalActivate) {
@@ -179,16 +264,19 @@ TEST_F(PortalGlobalShortcutTest, ARefusalMeansTheShortcutCannotBeGrabbed) {
         QString sessionError;
         uint sessionResponse;
         uint bindResponse;
+        bool bindsNothing;
     };
     const Case cases[] = {
-        {"the call fails", "org.freedesktop.DBus.Error.UnknownMethod", 0, 0},
-        {"the session is refused", {}, 2, 0},
-        {"the user cancels the binding", {}, 0, 1},
+        {"the call fails", "org.freedesktop.DBus.Error.UnknownMethod", 0, 0, false},
+        {"the session is refused", {}, 2, 0, false},
+        {"the user cancels the binding", {}, 0, 1, false},
+        {"the portal answers success with nothing bound", {}, 0, 0, true},
     };
     for (const Case& c : cases) {
         portal_.sessionError = c.sessionError;
         portal_.sessionResponse = c.sessionResponse;
         portal_.bindResponse = c.bindResponse;
+        portal_.bindsNothing = c.bindsNothing;
         const std::unique_ptr<PortalGlobalShortcut> shortcut = client();
         QList<bool> changes;
         QObject::connect(shortcut.get(), &GlobalShortcut::canGrabChanged,
