@@ -68,13 +68,16 @@ public:
         const QString& path, std::chrono::milliseconds busyWait = kBusyWait);
 
     // Opens the existing database at `path` for reading only, beside a writer on the same
-    // file: nothing is created (a missing file fails with SQLITE_CANTOPEN), nothing migrated,
-    // and every write call fails with SQLITE_READONLY. Links and log files are refused as by
-    // `open`. Reads see what writers committed before they began and never make a writer wait.
+    // file: the database is never created (a missing one fails with SQLITE_CANTOPEN) nor
+    // migrated, and every write call fails with SQLITE_READONLY. Links and log files are
+    // checked as by `open`; when no writer has made the log files, SQLite makes them, with the
+    // database's mode. Reads see what writers committed before they began and never make a
+    // writer wait.
     static Result<std::unique_ptr<HistoryStore>> openReadOnly(
         const QString& path, std::chrono::milliseconds busyWait = kBusyWait);
 
-    // The same store on a private in-memory database (rollback journal, no busy wait).
+    // The same store on a private in-memory database: no log and no busy wait, as no other
+    // connection can reach it.
     static Result<std::unique_ptr<HistoryStore>> inMemory();
 
     // $XDG_DATA_HOME/Brimwell/history.sqlite (see XdgDirectories::dataHome); creates the
