@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <limits>
 
 namespace {
@@ -124,8 +125,8 @@ constexpr int64_t kDaysSpannedByStoredTimes = 3'652'059;
 constexpr int64_t kSecondsPerDay = 86'400;
 
 // Runs `body` as one write transaction: committed when it succeeds, rolled back when it
-// or the commit fails. IMMEDIATE takes the write lock first, so a database locked by
-// another connection fails before any work is done.
+// or the commit fails. IMMEDIATE takes the write lock first, so a lock that another
+// connection holds is waited for (up to the busy wait) or failed at before any work is done.
 template <typename Body>
 auto inTransaction(sqlite3* db, Body&& body) -> decltype(body()) {
     if (auto begun = SqliteStatement::execute(db, "BEGIN IMMEDIATE"); !begun) {
@@ -395,6 +396,36 @@ Result<void> forgetOldDeletions(sqlite3* db) {
                [](SqliteStatement& s) { s.bind(1, kRememberedDeletions); });
 }
 
+// Empties the log into the database, so that the frames a deletion overwrote in the
+// database do not stay readable in the log. Tried once: a reader of an older snapshot still
+// needs the log, and a deletion must not wait for a listing; the next deletion, or the last
+// connection's close, empties it then.
+void eraseLog(sqlite3* db, std::chrono::milliseconds busyWait) {
+    sqlite3_busy_timeout(db, 0);
+    (void)sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db, static_cast<int>(busyWait.count()));
+}
+
+// Runs `body`, which deletes entries and returns how many, as one write transaction that
+// also keeps the deletions table to its bound; erases the log once entries went.
+template <typename Body>
+Result<int64_t> deleteEntries(sqlite3* db, std::chrono::milliseconds busyWait, Body&& body) {
+    auto deleted = inTransaction(db, [&]() -> Result<int64_t> {
+        auto count = body();
+        if (!count) {
+            return count;
+        }
+        if (auto forgotten = forgetOldDeletions(db); !forgotten) {
+            return std::unexpected(forgotten.error());
+        }
+        return count;
+    });
+    if (deleted && *deleted > 0) {
+        eraseLog(db, busyWait);
+    }
+    return deleted;
+}
+
 // What a merge may store of an entry from another machine: its syncable representations
 // only, and the kind, title, subtitle, text and size they give here, so that what a card
 // shows is what a paste sends. The hash, source app and pin state are the peer's, its
@@ -561,7 +592,113 @@ Result<void> configure(sqlite3* db) {
     return {};
 }
 
-Result<sqlite3*> openConnection(const QByteArray& name, int flags) {
+// Makes the log file at `path` ("-wal" or "-shm") as private as its database before SQLite
+// opens it: an existing regular file is brought to 0600, while a symbolic link or anything
+// but a regular file fails, its target untouched. A missing one is left to SQLite, which
+// creates it with the database's mode and never follows a link there either; this check
+// gives the clear error at once instead of a failed write later.
+Result<void> makePrivateLogFile(const QString& path) {
+    const FileDescriptor fd(::open(QFile::encodeName(path).constData(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const int openError = errno;
+    if (!fd.isValid() && openError == ENOENT) {
+        return {};
+    }
+    if (!fd.isValid() && openError == ELOOP) {
+        return std::unexpected(
+            Error(QStringLiteral("cannot use %1: it is a symbolic link").arg(path),
+                  ErrorDomain::sqlite, SQLITE_CANTOPEN));
+    }
+    struct stat status {};
+    if (!fd.isValid() || ::fstat(fd.get(), &status) != 0) {
+        const int error = fd.isValid() ? errno : openError;
+        return std::unexpected(
+            Error(QStringLiteral("cannot open %1: %2").arg(path, qt_error_string(error)),
+                  ErrorDomain::system, error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return std::unexpected(
+            Error(QStringLiteral("cannot use %1: it is not a regular file").arg(path),
+                  ErrorDomain::sqlite, SQLITE_CANTOPEN));
+    }
+    if ((status.st_mode & 07777) != (S_IRUSR | S_IWUSR) &&
+        ::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) {
+        return std::unexpected(
+            Error(QStringLiteral("cannot make %1 private: %2").arg(path, qt_error_string(errno)),
+                  ErrorDomain::system, errno));
+    }
+    return {};
+}
+
+Result<void> makePrivateLogFiles(const QString& databasePath) {
+    for (const QLatin1String suffix : {QLatin1String("-wal"), QLatin1String("-shm")}) {
+        if (auto made = makePrivateLogFile(databasePath + suffix); !made) {
+            return made;
+        }
+    }
+    return {};
+}
+
+// A lock held past the busy wait, said as such; SQLite's own words follow.
+Error explained(Error error) {
+    if (error.is(ErrorDomain::sqlite, SQLITE_BUSY) ||
+        error.is(ErrorDomain::sqlite, SQLITE_LOCKED)) {
+        error.message = QStringLiteral("the history is busy (%1)").arg(error.message);
+    }
+    return error;
+}
+
+// Reads the schema: the first read of the file, where SQLite finds out whether it is a
+// database.
+Result<void> readSchema(sqlite3* db) {
+    auto statement = SqliteStatement::prepare(db, "SELECT COUNT(*) FROM sqlite_master");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    auto stepped = statement->step();
+    if (!stepped) {
+        return std::unexpected(stepped.error());
+    }
+    return {};
+}
+
+// Puts the database in WAL mode, where readers and the writer do not wait for each other.
+// A file in another journal mode converts once, which takes its exclusive lock.
+Result<void> useWriteAheadLog(sqlite3* db) {
+    auto statement = SqliteStatement::prepare(db, "PRAGMA journal_mode = WAL");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    auto stepped = statement->step();
+    if (!stepped) {
+        return std::unexpected(stepped.error());
+    }
+    const QString mode = *stepped ? statement->text(0) : QString();
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        return std::unexpected(
+            Error(QStringLiteral("the history cannot keep a write-ahead log (journal mode \"%1\")")
+                      .arg(mode),
+                  ErrorDomain::sqlite, SQLITE_CANTOPEN));
+    }
+    return {};
+}
+
+// A database file opened for writing: read, in WAL mode, migrated.
+Result<void> prepareForWriting(sqlite3* db) {
+    if (auto read = readSchema(db); !read) {
+        return read;
+    }
+    if (auto logged = useWriteAheadLog(db); !logged) {
+        return logged;
+    }
+    return migrate(db);
+}
+
+// Opens `name` with `flags`, never through a symbolic link, and sets the connection up as
+// every one of the store is; then runs `prepare` on it. Closes it again on any failure.
+template <typename Prepare>
+Result<sqlite3*> openConnection(const QByteArray& name, int flags,
+                                std::chrono::milliseconds busyWait, Prepare&& prepare) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) !=
         SQLITE_OK) {
@@ -574,6 +711,10 @@ Result<sqlite3*> openConnection(const QByteArray& name, int flags) {
     // The file is as untrusted as any other: its schema may run no functions with side
     // effects, and no SQL may corrupt it deliberately.
     auto ready = configure(db);
+    // A lock that another connection holds is waited for, up to `busyWait`, not failed at.
+    if (ready && sqlite3_busy_timeout(db, static_cast<int>(busyWait.count())) != SQLITE_OK) {
+        ready = std::unexpected(SqliteStatement::lastError(db));
+    }
     // Search reads every row, and the text recognised in an image lies behind its
     // thumbnail; mapping the file (up to 256 MiB) spares those reads a copy of every page.
     // Deleted clips are overwritten, so that no copied secret stays in free pages.
@@ -584,42 +725,73 @@ Result<sqlite3*> openConnection(const QByteArray& name, int flags) {
                                          "PRAGMA mmap_size = 268435456;\n");
     }
     if (ready) {
-        ready = migrate(db);
+        ready = prepare(db);
     }
     if (!ready) {
         sqlite3_close_v2(db);
-        return std::unexpected(ready.error());
+        return std::unexpected(explained(ready.error()));
     }
     return db;
 }
 
 }  // namespace
 
-HistoryStore::HistoryStore(sqlite3* db) : db_(db) {}
+HistoryStore::HistoryStore(sqlite3* db, std::chrono::milliseconds busyWait)
+    : db_(db), busyWait_(busyWait) {}
 
 HistoryStore::~HistoryStore() {
     sqlite3_close_v2(db_);
 }
 
-Result<std::unique_ptr<HistoryStore>> HistoryStore::open(const QString& path) {
+template <typename Call>
+auto HistoryStore::serialized(Call&& call) -> decltype(call()) {
+    std::lock_guard lock(mutex_);
+    auto result = call();
+    if (!result) {
+        return std::unexpected(explained(result.error()));
+    }
+    return result;
+}
+
+Result<std::unique_ptr<HistoryStore>> HistoryStore::open(const QString& path,
+                                                         std::chrono::milliseconds busyWait) {
     if (auto made = makePrivateFile(path); !made) {
         return std::unexpected(made.error());
     }
+    if (auto made = makePrivateLogFiles(path); !made) {
+        return std::unexpected(made.error());
+    }
     auto db = openConnection(QFile::encodeName(path),
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             busyWait, prepareForWriting);
     if (!db) {
         return std::unexpected(db.error());
     }
-    return std::unique_ptr<HistoryStore>(new HistoryStore(*db));
+    return std::unique_ptr<HistoryStore>(new HistoryStore(*db, busyWait));
+}
+
+Result<std::unique_ptr<HistoryStore>> HistoryStore::openReadOnly(
+    const QString& path, std::chrono::milliseconds busyWait) {
+    if (auto made = makePrivateLogFiles(path); !made) {
+        return std::unexpected(made.error());
+    }
+    auto db = openConnection(QFile::encodeName(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             busyWait, readSchema);
+    if (!db) {
+        return std::unexpected(db.error());
+    }
+    return std::unique_ptr<HistoryStore>(new HistoryStore(*db, busyWait));
 }
 
 Result<std::unique_ptr<HistoryStore>> HistoryStore::inMemory() {
-    auto db = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                             SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX);
+    auto db = openConnection(
+        ":memory:",
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+        std::chrono::milliseconds(0), migrate);
     if (!db) {
         return std::unexpected(db.error());
     }
-    return std::unique_ptr<HistoryStore>(new HistoryStore(*db));
+    return std::unique_ptr<HistoryStore>(new HistoryStore(*db, std::chrono::milliseconds(0)));
 }
 
 Result<QString> HistoryStore::databaseURL() {
@@ -636,44 +808,45 @@ Result<QString> HistoryStore::databaseURL() {
 
 Result<HistoryStore::RecordResult> HistoryStore::recordDetailed(
     const ClipItem& item, const QList<ContentBlob>& contents) {
-    std::lock_guard lock(mutex_);
-    return inTransaction(db_, [&]() -> Result<RecordResult> {
-        auto found = itemWithHash(db_, item.hash);
-        if (!found) {
-            return std::unexpected(found.error());
-        }
-        if (!*found) {
-            auto inserted = insertItem(db_, item, contents);
-            if (!inserted) {
-                return std::unexpected(inserted.error());
+    return serialized([&]() -> Result<HistoryStore::RecordResult> {
+        return inTransaction(db_, [&]() -> Result<RecordResult> {
+            auto found = itemWithHash(db_, item.hash);
+            if (!found) {
+                return std::unexpected(found.error());
             }
-            return RecordResult{*inserted, true};
-        }
-        // A copy made here always wins over what is stored under its hash, which a peer may
-        // have put there with other bytes: its representations and what they show replace
-        // the stored ones. Pin state and recognised text stay.
-        ClipItem stored = **found;
-        stored.createdAt = item.createdAt;
-        stored.lastUsedAt = item.createdAt;
-        if (item.sourceBundleId) {
-            stored.sourceBundleId = item.sourceBundleId;
-        }
-        stored.title = item.title;
-        stored.subtitle = item.subtitle;
-        stored.kind = item.kind;
-        stored.text = item.text;
-        stored.byteSize = item.byteSize;
-        stored.thumbnail = item.thumbnail;
-        stored.pixelWidth = item.pixelWidth;
-        stored.pixelHeight = item.pixelHeight;
-        stored.fileCount = item.fileCount;
-        if (auto updated = updateItem(db_, stored); !updated) {
-            return std::unexpected(updated.error());
-        }
-        if (auto replaced = replaceContents(db_, *stored.id, contents); !replaced) {
-            return std::unexpected(replaced.error());
-        }
-        return RecordResult{stored, false};
+            if (!*found) {
+                auto inserted = insertItem(db_, item, contents);
+                if (!inserted) {
+                    return std::unexpected(inserted.error());
+                }
+                return RecordResult{*inserted, true};
+            }
+            // A copy made here always wins over what is stored under its hash, which a peer may
+            // have put there with other bytes: its representations and what they show replace
+            // the stored ones. Pin state and recognised text stay.
+            ClipItem stored = **found;
+            stored.createdAt = item.createdAt;
+            stored.lastUsedAt = item.createdAt;
+            if (item.sourceBundleId) {
+                stored.sourceBundleId = item.sourceBundleId;
+            }
+            stored.title = item.title;
+            stored.subtitle = item.subtitle;
+            stored.kind = item.kind;
+            stored.text = item.text;
+            stored.byteSize = item.byteSize;
+            stored.thumbnail = item.thumbnail;
+            stored.pixelWidth = item.pixelWidth;
+            stored.pixelHeight = item.pixelHeight;
+            stored.fileCount = item.fileCount;
+            if (auto updated = updateItem(db_, stored); !updated) {
+                return std::unexpected(updated.error());
+            }
+            if (auto replaced = replaceContents(db_, *stored.id, contents); !replaced) {
+                return std::unexpected(replaced.error());
+            }
+            return RecordResult{stored, false};
+        });
     });
 }
 
@@ -688,276 +861,287 @@ Result<ClipItem> HistoryStore::record(const ClipItem& item, const QList<ContentB
 Result<bool> HistoryStore::merge(const ClipItem& item, const QList<ContentBlob>& contents,
                                  const QDateTime& now) {
     const std::optional<SyncEntry> incoming = mergeable(item, contents, now);
-    std::lock_guard lock(mutex_);
-    return inTransaction(db_, [&]() -> Result<bool> {
-        auto found = itemWithHash(db_, item.hash);
-        if (!found) {
-            return std::unexpected(found.error());
-        }
-        if (!*found) {
-            if (!incoming) {
+    return serialized([&]() -> Result<bool> {
+        return inTransaction(db_, [&]() -> Result<bool> {
+            auto found = itemWithHash(db_, item.hash);
+            if (!found) {
+                return std::unexpected(found.error());
+            }
+            if (!*found) {
+                if (!incoming) {
+                    return false;
+                }
+                auto deleted = deletedSince(db_, incoming->item.hash, incoming->item.createdAt);
+                if (!deleted) {
+                    return std::unexpected(deleted.error());
+                }
+                if (*deleted) {
+                    return false;
+                }
+                auto inserted = insertItem(db_, incoming->item, incoming->blobs);
+                if (!inserted) {
+                    return std::unexpected(inserted.error());
+                }
+                return true;
+            }
+            if (!Sync::isSyncable(item.kind)) {
                 return false;
             }
-            auto deleted = deletedSince(db_, incoming->item.hash, incoming->item.createdAt);
-            if (!deleted) {
-                return std::unexpected(deleted.error());
+            const QDateTime createdAt = std::min(item.createdAt, now);
+            ClipItem stored = **found;
+            bool changed = false;
+            if (createdAt > stored.createdAt) {
+                stored.createdAt = createdAt;
+                stored.lastUsedAt = std::max(stored.lastUsedAt, createdAt);
+                changed = true;
             }
-            if (*deleted) {
+            if (item.pinned && !stored.pinned) {
+                auto order = nextPinOrder(db_);
+                if (!order) {
+                    return std::unexpected(order.error());
+                }
+                stored.pinned = true;
+                stored.pinOrder = *order;
+                changed = true;
+            }
+            if (!changed) {
                 return false;
             }
-            auto inserted = insertItem(db_, incoming->item, incoming->blobs);
-            if (!inserted) {
-                return std::unexpected(inserted.error());
+            if (auto updated = updateItem(db_, stored); !updated) {
+                return std::unexpected(updated.error());
             }
             return true;
-        }
-        if (!Sync::isSyncable(item.kind)) {
-            return false;
-        }
-        const QDateTime createdAt = std::min(item.createdAt, now);
-        ClipItem stored = **found;
-        bool changed = false;
-        if (createdAt > stored.createdAt) {
-            stored.createdAt = createdAt;
-            stored.lastUsedAt = std::max(stored.lastUsedAt, createdAt);
-            changed = true;
-        }
-        if (item.pinned && !stored.pinned) {
-            auto order = nextPinOrder(db_);
-            if (!order) {
-                return std::unexpected(order.error());
-            }
-            stored.pinned = true;
-            stored.pinOrder = *order;
-            changed = true;
-        }
-        if (!changed) {
-            return false;
-        }
-        if (auto updated = updateItem(db_, stored); !updated) {
-            return std::unexpected(updated.error());
-        }
-        return true;
+        });
     });
 }
 
 Result<QList<ClipItem>> HistoryStore::recent(int64_t limit) {
-    std::lock_guard lock(mutex_);
-    return recentItems(db_, limit);
+    return serialized([&]() -> Result<QList<ClipItem>> { return recentItems(db_, limit); });
 }
 
 Result<QList<ClipItem>> HistoryStore::allItems() {
-    std::lock_guard lock(mutex_);
-    return recentItems(db_, std::numeric_limits<int64_t>::max());
+    return serialized([&]() -> Result<QList<ClipItem>> {
+        return recentItems(db_, std::numeric_limits<int64_t>::max());
+    });
 }
 
 Result<QList<ClipItem>> HistoryStore::pinned() {
-    std::lock_guard lock(mutex_);
-    return queryItems(db_, "SELECT * FROM items WHERE pinned = 1 ORDER BY pin_order ASC, id ASC",
-                      [](SqliteStatement&) {});
+    return serialized([&]() -> Result<QList<ClipItem>> {
+        return queryItems(db_,
+                          "SELECT * FROM items WHERE pinned = 1 ORDER BY pin_order ASC, id ASC",
+                          [](SqliteStatement&) {});
+    });
 }
 
 Result<QList<ClipItem>> HistoryStore::search(const QString& query, int64_t limit) {
-    std::lock_guard lock(mutex_);
-    const QString trimmed = query.trimmed();
-    if (trimmed.isEmpty()) {
-        return recentItems(db_, limit);
-    }
-    const QString pattern = likePattern(trimmed);
-    // LIKE has to look at every row, so the rows are read in table order and only the
-    // matches sorted; walking the index on `pinned` instead costs a lookup per row.
-    return queryItems(
-        db_,
-        "SELECT * FROM items NOT INDEXED WHERE title LIKE ? ESCAPE '\\' OR text LIKE ? "
-        "ESCAPE '\\' OR ocr_text LIKE ? ESCAPE '\\' "
-        "ORDER BY pinned DESC, pin_order ASC, created_at DESC LIMIT ?",
-        [&](SqliteStatement& s) {
-            s.bind(1, pattern);
-            s.bind(2, pattern);
-            s.bind(3, pattern);
-            s.bind(4, limit);
-        });
+    return serialized([&]() -> Result<QList<ClipItem>> {
+        const QString trimmed = query.trimmed();
+        if (trimmed.isEmpty()) {
+            return recentItems(db_, limit);
+        }
+        const QString pattern = likePattern(trimmed);
+        // LIKE has to look at every row, so the rows are read in table order and only the
+        // matches sorted; walking the index on `pinned` instead costs a lookup per row.
+        return queryItems(
+            db_,
+            "SELECT * FROM items NOT INDEXED WHERE title LIKE ? ESCAPE '\\' OR text LIKE ? "
+            "ESCAPE '\\' OR ocr_text LIKE ? ESCAPE '\\' "
+            "ORDER BY pinned DESC, pin_order ASC, created_at DESC LIMIT ?",
+            [&](SqliteStatement& s) {
+                s.bind(1, pattern);
+                s.bind(2, pattern);
+                s.bind(3, pattern);
+                s.bind(4, limit);
+            });
+    });
 }
 
 Result<std::optional<ClipItem>> HistoryStore::item(int64_t id) {
-    std::lock_guard lock(mutex_);
-    auto found = queryItems(db_, "SELECT * FROM items WHERE id = ?",
-                            [&](SqliteStatement& s) { s.bind(1, id); });
-    if (!found) {
-        return std::unexpected(found.error());
-    }
-    if (found->isEmpty()) {
-        return std::nullopt;
-    }
-    return found->first();
+    return serialized([&]() -> Result<std::optional<ClipItem>> {
+        auto found = queryItems(db_, "SELECT * FROM items WHERE id = ?",
+                                [&](SqliteStatement& s) { s.bind(1, id); });
+        if (!found) {
+            return std::unexpected(found.error());
+        }
+        if (found->isEmpty()) {
+            return std::nullopt;
+        }
+        return found->first();
+    });
 }
 
 Result<QList<ContentBlob>> HistoryStore::contents(int64_t id) {
-    std::lock_guard lock(mutex_);
-    return readContents(db_, id);
+    return serialized([&]() -> Result<QList<ContentBlob>> { return readContents(db_, id); });
 }
 
 Result<QStringList> HistoryStore::contentTypes(int64_t id) {
-    std::lock_guard lock(mutex_);
-    auto statement =
-        SqliteStatement::prepare(db_, "SELECT type FROM contents WHERE item_id = ? ORDER BY rowid");
-    if (!statement) {
-        return std::unexpected(statement.error());
-    }
-    statement->bind(1, id);
-    QStringList types;
-    for (;;) {
-        auto stepped = statement->step();
-        if (!stepped) {
-            return std::unexpected(stepped.error());
+    return serialized([&]() -> Result<QStringList> {
+        auto statement = SqliteStatement::prepare(
+            db_, "SELECT type FROM contents WHERE item_id = ? ORDER BY rowid");
+        if (!statement) {
+            return std::unexpected(statement.error());
         }
-        if (!*stepped) {
-            return types;
+        statement->bind(1, id);
+        QStringList types;
+        for (;;) {
+            auto stepped = statement->step();
+            if (!stepped) {
+                return std::unexpected(stepped.error());
+            }
+            if (!*stepped) {
+                return types;
+            }
+            types.append(statement->text("type"));
+            if (auto status = statement->readStatus(); !status) {
+                return std::unexpected(status.error());
+            }
         }
-        types.append(statement->text("type"));
-        if (auto status = statement->readStatus(); !status) {
-            return std::unexpected(status.error());
-        }
-    }
+    });
 }
 
 Result<QList<HistoryStore::Listing::Unreadable>> HistoryStore::listEach(
     const Listing::Visitor& visit) {
-    std::lock_guard lock(mutex_);
-    return inReadTransaction(db_, [&]() -> Result<QList<Listing::Unreadable>> {
-        auto typed = SqliteStatement::prepare(db_, "SELECT item_id, type FROM contents");
-        if (!typed) {
-            return std::unexpected(typed.error());
-        }
-        // Table order is stored order, so each entry's types arrive in their order.
-        QHash<int64_t, QStringList> types;
-        auto typesRead = forEachRow(*typed, [&]() -> Result<void> {
-            types[typed->integer(0)].append(typed->text(1));
-            return {};
-        });
-        if (!typesRead) {
-            return std::unexpected(typesRead.error());
-        }
-        auto statement = SqliteStatement::prepare(db_, kListedItems);
-        if (!statement) {
-            return std::unexpected(statement.error());
-        }
-        QList<Listing::Unreadable> unreadable;
-        auto itemsRead = forEachRow(*statement, [&]() -> Result<void> {
-            auto item = readItem(*statement);
-            if (!item) {
-                unreadable.append({statement->optionalInteger("id").value_or(0), item.error()});
-                return {};
+    return serialized([&]() -> Result<QList<HistoryStore::Listing::Unreadable>> {
+        return inReadTransaction(db_, [&]() -> Result<QList<Listing::Unreadable>> {
+            auto typed = SqliteStatement::prepare(db_, "SELECT item_id, type FROM contents");
+            if (!typed) {
+                return std::unexpected(typed.error());
             }
-            const int64_t id = *item->id;
-            visit({std::move(*item), types.take(id)});
-            return {};
+            // Table order is stored order, so each entry's types arrive in their order.
+            QHash<int64_t, QStringList> types;
+            auto typesRead = forEachRow(*typed, [&]() -> Result<void> {
+                types[typed->integer(0)].append(typed->text(1));
+                return {};
+            });
+            if (!typesRead) {
+                return std::unexpected(typesRead.error());
+            }
+            auto statement = SqliteStatement::prepare(db_, kListedItems);
+            if (!statement) {
+                return std::unexpected(statement.error());
+            }
+            QList<Listing::Unreadable> unreadable;
+            auto itemsRead = forEachRow(*statement, [&]() -> Result<void> {
+                auto item = readItem(*statement);
+                if (!item) {
+                    unreadable.append({statement->optionalInteger("id").value_or(0), item.error()});
+                    return {};
+                }
+                const int64_t id = *item->id;
+                visit({std::move(*item), types.take(id)});
+                return {};
+            });
+            if (!itemsRead) {
+                return std::unexpected(itemsRead.error());
+            }
+            return unreadable;
         });
-        if (!itemsRead) {
-            return std::unexpected(itemsRead.error());
-        }
-        return unreadable;
     });
 }
 
 Result<int64_t> HistoryStore::count() {
-    std::lock_guard lock(mutex_);
-    auto statement = SqliteStatement::prepare(db_, "SELECT COUNT(*) FROM items");
-    if (!statement) {
-        return std::unexpected(statement.error());
-    }
-    auto stepped = statement->step();
-    if (!stepped) {
-        return std::unexpected(stepped.error());
-    }
-    return statement->integer(0);
+    return serialized([&]() -> Result<int64_t> {
+        auto statement = SqliteStatement::prepare(db_, "SELECT COUNT(*) FROM items");
+        if (!statement) {
+            return std::unexpected(statement.error());
+        }
+        auto stepped = statement->step();
+        if (!stepped) {
+            return std::unexpected(stepped.error());
+        }
+        return statement->integer(0);
+    });
 }
 
 Result<void> HistoryStore::setOCRText(int64_t id, const std::optional<QString>& text) {
-    std::lock_guard lock(mutex_);
-    return inTransaction(db_, [&] {
-        return run(db_, "UPDATE items SET ocr_text = ? WHERE id = ?", [&](SqliteStatement& s) {
-            s.bind(1, text);
-            s.bind(2, id);
+    return serialized([&]() -> Result<void> {
+        return inTransaction(db_, [&] {
+            return run(db_, "UPDATE items SET ocr_text = ? WHERE id = ?", [&](SqliteStatement& s) {
+                s.bind(1, text);
+                s.bind(2, id);
+            });
         });
     });
 }
 
 Result<void> HistoryStore::touch(int64_t id, const QDateTime& now) {
-    std::lock_guard lock(mutex_);
-    return inTransaction(db_, [&] {
-        return run(db_, "UPDATE items SET last_used_at = ? WHERE id = ?", [&](SqliteStatement& s) {
-            s.bind(1, now);
-            s.bind(2, id);
+    return serialized([&]() -> Result<void> {
+        return inTransaction(db_, [&] {
+            return run(db_, "UPDATE items SET last_used_at = ? WHERE id = ?",
+                       [&](SqliteStatement& s) {
+                           s.bind(1, now);
+                           s.bind(2, id);
+                       });
         });
     });
 }
 
 Result<void> HistoryStore::setPinned(int64_t id, bool pinned) {
-    std::lock_guard lock(mutex_);
-    return inTransaction(db_, [&]() -> Result<void> {
-        if (!pinned) {
-            return run(db_, "UPDATE items SET pinned = 0, pin_order = NULL WHERE id = ?",
-                       [&](SqliteStatement& s) { s.bind(1, id); });
-        }
-        auto order = nextPinOrder(db_);
-        if (!order) {
-            return std::unexpected(order.error());
-        }
-        return run(db_, "UPDATE items SET pinned = 1, pin_order = ? WHERE id = ?",
-                   [&](SqliteStatement& s) {
-                       s.bind(1, *order);
-                       s.bind(2, id);
-                   });
+    return serialized([&]() -> Result<void> {
+        return inTransaction(db_, [&]() -> Result<void> {
+            if (!pinned) {
+                return run(db_, "UPDATE items SET pinned = 0, pin_order = NULL WHERE id = ?",
+                           [&](SqliteStatement& s) { s.bind(1, id); });
+            }
+            auto order = nextPinOrder(db_);
+            if (!order) {
+                return std::unexpected(order.error());
+            }
+            return run(db_, "UPDATE items SET pinned = 1, pin_order = ? WHERE id = ?",
+                       [&](SqliteStatement& s) {
+                           s.bind(1, *order);
+                           s.bind(2, id);
+                       });
+        });
     });
 }
 
 Result<void> HistoryStore::remove(int64_t id) {
-    std::lock_guard lock(mutex_);
-    return inTransaction(db_, [&]() -> Result<void> {
-        if (auto removed = run(db_, "DELETE FROM items WHERE id = ?",
-                               [&](SqliteStatement& s) { s.bind(1, id); });
-            !removed) {
-            return removed;
+    return serialized([&]() -> Result<void> {
+        auto removed = deleteEntries(db_, busyWait_, [&] {
+            return change(db_, "DELETE FROM items WHERE id = ?",
+                          [&](SqliteStatement& s) { s.bind(1, id); });
+        });
+        if (!removed) {
+            return std::unexpected(removed.error());
         }
-        return forgetOldDeletions(db_);
+        return {};
     });
 }
 
 Result<void> HistoryStore::clear(bool keepPinned) {
-    std::lock_guard lock(mutex_);
-    return inTransaction(db_, [&]() -> Result<void> {
-        if (auto cleared =
-                run(db_, keepPinned ? "DELETE FROM items WHERE pinned = 0" : "DELETE FROM items",
-                    [](SqliteStatement&) {});
-            !cleared) {
-            return cleared;
+    return serialized([&]() -> Result<void> {
+        auto cleared = deleteEntries(db_, busyWait_, [&] {
+            return change(db_,
+                          keepPinned ? "DELETE FROM items WHERE pinned = 0" : "DELETE FROM items",
+                          [](SqliteStatement&) {});
+        });
+        if (!cleared) {
+            return std::unexpected(cleared.error());
         }
-        return forgetOldDeletions(db_);
+        return {};
     });
 }
 
 Result<int64_t> HistoryStore::applyRetention(const RetentionPolicy& policy, const QDateTime& now) {
-    std::lock_guard lock(mutex_);
-    return inTransaction(db_, [&]() -> Result<int64_t> {
-        int64_t deleted = 0;
-        if (const auto cutoff = ageCutoff(policy, now)) {
-            auto old = change(db_, "DELETE FROM items WHERE pinned = 0 AND created_at < ?",
-                              [&](SqliteStatement& s) { s.bind(1, *cutoff); });
-            if (!old) {
-                return old;
+    return serialized([&]() -> Result<int64_t> {
+        return deleteEntries(db_, busyWait_, [&]() -> Result<int64_t> {
+            int64_t deleted = 0;
+            if (const auto cutoff = ageCutoff(policy, now)) {
+                auto old = change(db_, "DELETE FROM items WHERE pinned = 0 AND created_at < ?",
+                                  [&](SqliteStatement& s) { s.bind(1, *cutoff); });
+                if (!old) {
+                    return old;
+                }
+                deleted += *old;
             }
-            deleted += *old;
-        }
-        auto beyond = change(db_, kCountRule, [&](SqliteStatement& s) {
-            s.bind(1, std::max<int64_t>(policy.maxCount, 0));
+            auto beyond = change(db_, kCountRule, [&](SqliteStatement& s) {
+                s.bind(1, std::max<int64_t>(policy.maxCount, 0));
+            });
+            if (!beyond) {
+                return beyond;
+            }
+            return deleted + *beyond;
         });
-        if (!beyond) {
-            return beyond;
-        }
-        if (auto forgotten = forgetOldDeletions(db_); !forgotten) {
-            return std::unexpected(forgotten.error());
-        }
-        return deleted + *beyond;
     });
 }

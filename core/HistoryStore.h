@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,8 +21,15 @@ struct sqlite3;
 // The clipboard history in one SQLite database: entries in "items", their representations
 // in "contents". Every call is synchronous, serialised on one connection (a caller from
 // another thread blocks until the call before it is done), and passes SQLite's error to
-// its caller unchanged. Every write is one transaction, rolled back on any failure.
-// Operations must not be called from inside another operation of the same store.
+// its caller unchanged, but for a lock: a call waits up to its busy wait for a lock that
+// another connection holds, and only then fails with SQLITE_BUSY (or SQLITE_LOCKED) and a
+// message that begins "the history is busy". Every write is one transaction, rolled back
+// on any failure. Operations must not be called from inside another operation of the same
+// store.
+//
+// A database file runs in WAL mode: readers and the one writer do not wait for each other,
+// so a listing on another connection (another store, the command line, the sqlite3 shell)
+// never delays a recording, and only writers wait for writers.
 class HistoryStore {
 public:
     struct RecordResult {
@@ -43,14 +51,33 @@ public:
         using Visitor = std::function<void(const Entry& entry)>;
     };
 
-    // Opens or creates the database at `path` and migrates it. The file is private: a new
-    // one is created with mode 0600 and an existing one brought to 0600. A symbolic link at
-    // `path` is not followed but fails (SQLITE_CANTOPEN). A file that is not a database fails
-    // with SQLite's error and its bytes are left untouched. The database runs defensively
-    // (its schema cannot call functions with side effects) and overwrites what it deletes.
-    static Result<std::unique_ptr<HistoryStore>> open(const QString& path);
+    // How long a call waits for a lock that another connection holds before it fails.
+    static constexpr std::chrono::milliseconds kBusyWait{5000};
 
-    // The same store on a private in-memory database.
+    // Opens or creates the database at `path`, switches it to WAL mode (a file in rollback
+    // journal mode converts, and stays readable by any SQLite) and migrates it. The file is
+    // private: a new one is created with mode 0600 and an existing one brought to 0600; its
+    // log files ("-wal", "-shm") get the same mode. A symbolic link at `path` is not followed
+    // but fails (SQLITE_CANTOPEN), and so does a symbolic link or anything but a regular file
+    // at the path of a log file, whose target is left untouched. A file that is not a database
+    // fails with SQLite's error and its bytes are left untouched. The database runs
+    // defensively (its schema cannot call functions with side effects) and overwrites what it
+    // deletes, also in its log: a deletion empties the log unless a reader still needs it
+    // (then the next deletion, or the last connection's close, does).
+    static Result<std::unique_ptr<HistoryStore>> open(
+        const QString& path, std::chrono::milliseconds busyWait = kBusyWait);
+
+    // Opens the existing database at `path` for reading only, beside a writer on the same
+    // file: the database is never created (a missing one fails with SQLITE_CANTOPEN) nor
+    // migrated, and every write call fails with SQLITE_READONLY. Links and log files are
+    // checked as by `open`; when no writer has made the log files, SQLite makes them, with the
+    // database's mode. Reads see what writers committed before they began and never make a
+    // writer wait.
+    static Result<std::unique_ptr<HistoryStore>> openReadOnly(
+        const QString& path, std::chrono::milliseconds busyWait = kBusyWait);
+
+    // The same store on a private in-memory database: no log and no busy wait, as no other
+    // connection can reach it.
     static Result<std::unique_ptr<HistoryStore>> inMemory();
 
     // $XDG_DATA_HOME/Brimwell/history.sqlite (see XdgDirectories::dataHome); creates the
@@ -111,8 +138,14 @@ public:
     Result<int64_t> applyRetention(const RetentionPolicy& policy, const QDateTime& now);
 
 private:
-    explicit HistoryStore(sqlite3* db);
+    HistoryStore(sqlite3* db, std::chrono::milliseconds busyWait);
+
+    // Runs `call` alone on the connection; a lock held past the busy wait comes back as
+    // "the history is busy".
+    template <typename Call>
+    auto serialized(Call&& call) -> decltype(call());
 
     std::mutex mutex_;
     sqlite3* db_;
+    std::chrono::milliseconds busyWait_;
 };

@@ -18,7 +18,9 @@ class QIODevice;
 // HistoryStore::databaseURL) and the settings. Each writes its result to standard output
 // and its failure, one line ending in a newline, to standard error, and yields an exit
 // status: 0 on success, 1 when the database, the clipboard or JSON fails, 2 when a
-// setting is rejected.
+// setting is rejected. A command that meets the history locked by another program (the
+// running app recording a copy) waits for it up to HistoryStore::kBusyWait and then fails
+// saying that the history is busy; reading commands never wait for a writer.
 class CommandLine {
 public:
     struct Command {

@@ -5,14 +5,36 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <optional>
 
 // Helpers shared by the history store's tests: clips with readable defaults, fixed times,
-// and a second, plain SQLite connection that looks at (or locks) a store's file directly.
+// files read and written whole, and a second, plain SQLite connection that looks at (or
+// locks) a store's file directly.
 namespace HistoryStoreTesting {
+
+// The permission bits of the file at `path` (a symbolic link is followed).
+inline mode_t modeOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+}
+
+inline QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
 
 // 2024-05-01 12:00:00.000 UTC plus `seconds` (and `msecs`).
 inline QDateTime at(int64_t seconds, int msecs = 0) {

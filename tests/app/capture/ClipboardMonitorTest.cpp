@@ -313,9 +313,10 @@ TEST_F(ClipboardMonitorTest, ADatabaseFailureIsTracedAndLoggedAndTheNextCopyIsRe
     EXPECT_EQ(output_.takeTrace(),
               (QStringList{
                   "change 1 from org.gnome.TextEditor types=[\"public.utf8-plain-text\"] blobs=1",
-                  "change 1 failed: database is locked"}));
+                  "change 1 failed: the history is busy (database is locked)"}));
     EXPECT_EQ(output_.takeSystemLog(),
-              QStringList{"critical: Failed to record clip: database is locked"});
+              QStringList{"critical: Failed to record clip: the history is busy (database is "
+                          "locked)"});
     EXPECT_EQ(output_.notifications(), 0);
 
     copy({textItem("recorded once the lock is gone")});
@@ -371,7 +372,7 @@ TEST_F(ClipboardMonitorTest, ARecognitionThatCannotBeStoredIsTracedAndNotAnnounc
 
     const QStringList trace = output_.takeTrace();
     ASSERT_EQ(trace.size(), 3);
-    EXPECT_EQ(trace.at(2), "change 1 ocr save failed: database is locked");
+    EXPECT_EQ(trace.at(2), "change 1 ocr save failed: the history is busy (database is locked)");
     EXPECT_EQ(output_.notifications(), 1);
     EXPECT_EQ(history().first().ocrText, std::nullopt);
 }

@@ -4,6 +4,9 @@
 #include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"
 #include "support/PeerProgram.h"
+#include "support/SqliteShell.h"
+#include "support/ThreadSleep.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -454,34 +457,61 @@ TEST(CommandLineTest, NoHomeFolderIsReportedForSettingsAndHistory) {
     }
 }
 
-TEST(CommandLineTest, AHistoryLockedByAnotherProcessFailsAtOnceAndKeepsItsEntries) {
+// Another program writing the history (here the sqlite3 shell, between BEGIN IMMEDIATE and
+// COMMIT) does not stop a reading command; a writing one waits for it.
+TEST(CommandLineTest, ACommandWaitsForAnotherProgramThatWritesTheHistory) {
     BrimwellHome home;
     QDir().mkpath(home.historyFolder());
     fillHistory(home.historyFile());
-
     ASSERT_TRUE(PeerProgram::isInstalled("sqlite3"));
-    QProcess holder;
-    holder.start("sqlite3", {home.historyFile()});
-    ASSERT_TRUE(holder.waitForStarted(10'000));
-    holder.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
-    QByteArray said;
-    while (!said.contains("locked") && holder.waitForReadyRead(30'000)) {
-        said += holder.readAllStandardOutput();
-    }
-    ASSERT_TRUE(said.contains("locked"));
+    SqliteShell holder(home.historyFile());
+    ASSERT_TRUE(holder.run("BEGIN IMMEDIATE; UPDATE items SET title = 'uncommitted';"));
 
-    for (const QStringList& arguments : {QStringList{"--clear"}, QStringList{"--dump"}}) {
-        const BrimwellHome::Run run = home.run(arguments);
-        EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.standardOutput, "");
-        EXPECT_EQ(run.standardError.toStdString(), "cannot open history: database is locked\n");
-    }
+    const BrimwellHome::Run dump = home.run({"--dump"});
+    EXPECT_EQ(dump.exitStatus, 0);
+    EXPECT_TRUE(dump.standardOutput.contains("\"count\" : 2,"))
+        << dump.standardOutput.toStdString();
+    EXPECT_FALSE(dump.standardOutput.contains("uncommitted"));
 
-    holder.write("ROLLBACK;\n.quit\n");
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(10'000));
-    const BrimwellHome::Run run = home.run({"--dump"});
-    EXPECT_TRUE(run.standardOutput.contains("\"count\" : 2,")) << run.standardOutput.toStdString();
+    QProcess clear;
+    clear.setProcessEnvironment(home.environment());
+    clear.start(BRIMWELL_EXECUTABLE, {"--clear"});
+    ASSERT_TRUE(clear.waitForStarted(60'000));
+    const auto pid = static_cast<pid_t>(clear.processId());
+    // Its main thread sleeps between tries for the lock.
+    ASSERT_TRUE(waitUntil([&] {
+        return clear.state() == QProcess::NotRunning || ThreadSleep::isSleeping(pid, pid);
+    }));
+    ASSERT_EQ(clear.state(), QProcess::Running) << clear.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(holder.run("COMMIT;"));
+    ASSERT_TRUE(clear.waitForFinished(60'000));
+    EXPECT_EQ(clear.readAllStandardError(), "");
+    EXPECT_EQ(clear.readAllStandardOutput(), "history cleared\n");
+    EXPECT_EQ(clear.exitCode(), 0);
+    EXPECT_TRUE(home.run({"--dump"}).standardOutput.contains("\"count\" : 0,"));
+}
+
+// A program that holds the lock past the busy wait makes a writing command fail, with
+// nothing lost.
+TEST(CommandLineTest, ACommandLockedOutPastTheBusyWaitSaysTheHistoryIsBusy) {
+    BrimwellHome home;
+    QDir().mkpath(home.historyFolder());
+    fillHistory(home.historyFile());
+    ASSERT_TRUE(PeerProgram::isInstalled("sqlite3"));
+    SqliteShell holder(home.historyFile());
+    ASSERT_TRUE(holder.run("BEGIN IMMEDIATE;"));
+
+    const BrimwellHome::Run run = home.run({"--clear"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(run.standardError.toStdString(),
+              "clear failed: the history is busy (database is locked)\n");
+
+    ASSERT_TRUE(holder.run("ROLLBACK;"));
+    const BrimwellHome::Run dump = home.run({"--dump"});
+    EXPECT_TRUE(dump.standardOutput.contains("\"count\" : 2,"))
+        << dump.standardOutput.toStdString();
 }
 
 }  // namespace

@@ -204,10 +204,12 @@ TEST_F(PasterTest, UseWritesNothingForAClipWithoutIdOrWhoseContentsCannotBeLoade
 
     const ClipItem clip = stored(richText("stored"));
     {
+        // Another program's write lock no longer stops a read; a table gone from under the
+        // store does.
         HistoryStoreTesting::RawDatabase other(databasePath());
-        ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        ASSERT_EQ(other.exec("ALTER TABLE contents RENAME TO contents_away"), SQLITE_OK);
         EXPECT_FALSE(paster_->use(clip, false, true, beforePaste_));
-        other.exec("ROLLBACK");
+        ASSERT_EQ(other.exec("ALTER TABLE contents_away RENAME TO contents"), SQLITE_OK);
     }
     EXPECT_EQ(pasteboard_.writeCount(), 0);
     EXPECT_EQ(beforePasteCalls_, 0);

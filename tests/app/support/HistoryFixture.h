@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <chrono>
 #include <memory>
 
 // A fixture for tests of what turns copies into history and back: a temporary folder that
@@ -17,10 +18,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         settings_.registerDefaults();
-        Result<std::unique_ptr<HistoryStore>> opened = HistoryStore::open(databasePath());
+        Result<std::unique_ptr<HistoryStore>> opened =
+            HistoryStore::open(databasePath(), kBusyWait);
         ASSERT_TRUE(opened) << opened.error().message.toStdString();
         store_ = std::move(*opened);
     }
+
+    // Short, so that a write meeting a lock a test holds gives up soon.
+    static constexpr std::chrono::milliseconds kBusyWait{200};
 
     QString databasePath() const { return folder_.filePath(QStringLiteral("history.sqlite")); }
 

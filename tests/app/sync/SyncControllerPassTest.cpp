@@ -260,20 +260,26 @@ TEST_F(SyncControllerPass, AHistoryThatCannotBeReadLeavesTheOwnFileAsItWas) {
     const QByteArray before = readFile(computer.ownFileIn(folder));
     ASSERT_EQ(Sync::decode(before).value().clips.size(), 1);
 
-    sqlite3* lock = nullptr;
-    ASSERT_EQ(sqlite3_open(qPrintable(shared.path() + "/history.sqlite"), &lock), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Another program's write lock no longer stops a read; a table gone from under the
+    // store does.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(qPrintable(shared.path() + "/history.sqlite"), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "ALTER TABLE items RENAME TO items_away", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     SyncController::PassResult result;
     const QString trace = traced([&] { result = passOver(*store); });
     EXPECT_TRUE(result.writeFailed) << "the next pass writes it";
     EXPECT_EQ(readFile(computer.ownFileIn(folder)), before);
     EXPECT_TRUE(
         trace.contains("] sync: cannot read the history; this computer's file is not "
-                       "written: database is locked\n"))
+                       "written: no such table: items\n"))
         << trace.toStdString();
 
-    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(lock);
+    ASSERT_EQ(
+        sqlite3_exec(other, "ALTER TABLE items_away RENAME TO items", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(other);
     recorded(*store, textCopy("copied since", at(2)));
     EXPECT_FALSE(passOver(*store).writeFailed);
     EXPECT_EQ(Sync::decode(readFile(computer.ownFileIn(folder))).value().clips.size(), 2);
@@ -308,7 +314,10 @@ TEST_F(SyncControllerPass, UnchangedPeerFilesAreNotReadAgain) {
     ASSERT_TRUE(QFile::remove(peer));
     writeFile(peer, peerFile({third}));
     sqlite3* lock = nullptr;
-    auto store = HistoryStore::open(shared.path() + "/history.sqlite").value();
+    // Short, so that the merge gives up on the held lock soon.
+    auto store =
+        HistoryStore::open(shared.path() + "/history.sqlite", std::chrono::milliseconds(200))
+            .value();
     ASSERT_EQ(sqlite3_open(qPrintable(shared.path() + "/history.sqlite"), &lock), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_FALSE(SyncController::run(*store, folder, deviceId, "Test", false, now, stamps).changed);
