@@ -115,7 +115,7 @@ struct Panel {
         settings.registerDefaults();
         store = std::move(*HistoryStore::open(folder.filePath(QStringLiteral("h.sqlite"))));
         fill(*store, images);
-        model = std::make_unique<HistoryViewModel>(*store, entries, icons);
+        model = std::make_unique<HistoryViewModel>(*store, *store, entries, icons);
         engine.addImageProvider(HistoryImageProvider::providerId, new HistoryImageProvider(*model));
         engine.addImageProvider(SymbolImageProvider::providerId, new SymbolImageProvider(icons));
         theme = std::make_unique<ThemeController>(settings);

@@ -1,9 +1,10 @@
 // What opening the panel costs the view model: resetForShow over a history of 5,000 text
-// clips (the Recent list of 500 fetched and the list model reset), then every row's card
-// texts read once as the shelf does; and one keystroke of a search, next to the store's
-// search alone.
+// clips (the Recent list of 500 fetched and applied to the list model), then every row's
+// card texts read once as the shelf does; one keystroke of a search, next to the store's
+// search alone; and one recorded copy with its history notice, the panel hidden and shown.
 #include "BenchGuiMain.h"
 #include "BenchText.h"
+#include "app/common/SignalHub.h"
 #include "app/panel/HistoryListModel.h"
 #include "app/panel/HistoryViewModel.h"
 #include "core/ClipBuilder.h"
@@ -12,6 +13,7 @@
 #include "platform/xdg/DesktopEntries.h"
 #include "platform/xdg/IconTheme.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +49,7 @@ struct Fixture {
                 std::abort();
             }
         }
-        model = std::make_unique<HistoryViewModel>(*store, entries, icons, Clock(),
+        model = std::make_unique<HistoryViewModel>(*store, *store, entries, icons, Clock(),
                                                    [] { return false; });
     }
 };
@@ -103,6 +105,35 @@ void BM_StoreSearchAlone(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StoreSearchAlone)->Unit(benchmark::kMillisecond);
+
+// A copy as the app records it: the store's write, the notice, and the main thread's turn.
+void recordCopies(benchmark::State& state, bool panelShows) {
+    Fixture& f = fixture();
+    f.model->resetForShow();
+    f.model->setViewsVisible(panelShows);
+    int copied = 0;
+    for (auto _ : state) {
+        const QList<ContentBlob> blobs = {
+            {PasteboardTypes::plainText, QStringLiteral("copy %1").arg(++copied).toUtf8()}};
+        if (!f.store->record(ClipBuilder::makeItem(blobs, std::nullopt, std::nullopt,
+                                                   QDateTime::currentDateTimeUtc()),
+                             blobs)) {
+            std::abort();
+        }
+        SignalHub::postHistoryDidChange();
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_CopyWhileHidden(benchmark::State& state) {
+    recordCopies(state, false);
+}
+BENCHMARK(BM_CopyWhileHidden)->Unit(benchmark::kMillisecond);
+
+void BM_CopyWhileShowing(benchmark::State& state) {
+    recordCopies(state, true);
+}
+BENCHMARK(BM_CopyWhileShowing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "app/common/Clock.h"
 #include "core/ClipItem.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 
-class HistoryViewModel;
+class SourceAppCatalog;
 
 // A list of clips as QML reads it: one row per clip, in the given order, with the texts and
-// image sources a card draws. App names, dates and image sources come from the view model
-// that owns the list. Main thread only.
+// image sources a card draws; app names come from `apps`, dates are told at `clock`'s now.
+// Views keep their delegates across updates: the list changes by rows, never by a reset
+// unless every clip shown is replaced. Main thread only; `apps` must outlive the list.
 class HistoryListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -39,11 +42,17 @@ public:
         ShortcutBadgeRole,      // "Ctrl+1" … "Ctrl+9" for the first nine rows, else empty
     };
 
-    explicit HistoryListModel(HistoryViewModel& owner);
+    HistoryListModel(SourceAppCatalog& apps, Clock clock, QObject* parent = nullptr);
 
-    // Replaces every row. The same clips in the same order only update their rows, so that
-    // views keep their delegates and scroll position.
+    // Makes the rows those of `items` (clips with ids, each id at most once) with the fewest
+    // row operations: clips no longer listed are removed, contiguous runs at once; the fewest
+    // clips that put the others in order are moved; new clips are inserted, contiguous runs at
+    // once; a clip whose fields changed gets dataChanged for its row; a clip whose Ctrl-digit
+    // badge changed with its row gets dataChanged for that role alone. Unchanged rows emit
+    // nothing. `items` sharing no clip with a non-empty list replaces it by one reset.
     void setItems(const QList<ClipItem>& items);
+    // Emits dataChanged of the relative time of every row, for a clock that moved on.
+    void refreshTimes();
     const QList<ClipItem>& items() const { return items_; }
     int count() const { return static_cast<int>(items_.size()); }
 
@@ -55,6 +64,14 @@ signals:
     void countChanged();
 
 private:
-    HistoryViewModel& owner_;
+    bool sharesAClipWith(const QList<ClipItem>& items) const;
+    void removeUnlisted(const QList<ClipItem>& items);
+    void moveIntoOrder(const QList<ClipItem>& items);
+    void moveRow(int from, int destination);
+    void insertAndUpdate(const QList<ClipItem>& items);
+    void refreshBadges(const QHash<int64_t, int>& rowsBefore);
+
+    SourceAppCatalog& apps_;
+    const Clock clock_;
     QList<ClipItem> items_;
 };

@@ -168,6 +168,7 @@ void HistoryPanelController::hide() {
     }
     animation_->stop();
     model_.setCommandHeld(false);
+    model_.setViewsVisible(false);
     quickLook_.close();
     view_->hide();
     setMotion(PanelSpring::settlingSeconds());

@@ -69,7 +69,8 @@ public:
     // icon's geometry; empty: none), shows it (animated unless motion is reduced), gives it
     // the keyboard and announces panelDidShow. Runs whole on an open panel too.
     void show(const QRect& anchor);
-    // Closes the panel and the preview at once; nothing when it is closed.
+    // Closes the panel and the preview at once; nothing when it is closed. The view model
+    // does no view work while the panel is closed (see HistoryViewModel::setViewsVisible).
     void hide();
     // Hides the visible panel, else shows it at `anchor`.
     void toggle(const QRect& anchor);

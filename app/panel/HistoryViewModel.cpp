@@ -2,47 +2,23 @@
 
 #include "app/common/RelativeTime.h"
 #include "app/common/SignalHub.h"
+#include "app/panel/DragContents.h"
 #include "app/panel/DragPreview.h"
 #include "app/panel/HistoryListModel.h"
-#include "core/ClipBuilder.h"
+#include "app/panel/PasteStack.h"
 #include "core/HistoryStore.h"
-#include "core/PasteboardTypes.h"
-#include "platform/ClipboardTypeMapping.h"
-#include "platform/xdg/DesktopEntries.h"
-#include "platform/xdg/IconTheme.h"
 
 #include <QBuffer>
 #include <QDrag>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
 #include <QPixmap>
 #include <QSet>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 
 namespace {
-
-// The generic icon of a clip whose app has none: freedesktop names, most fitting first.
-const QStringList kGenericClipIconNames = {QStringLiteral("edit-paste"),
-                                           QStringLiteral("edit-copy")};
-
-// Dragged representations go out in this order of their types; other types follow in
-// stored order.
-const QStringList& dragTypePreference() {
-    static const QStringList order = {PasteboardTypes::png,  PasteboardTypes::jpeg,
-                                      PasteboardTypes::heic, PasteboardTypes::tiff,
-                                      PasteboardTypes::rtfd, PasteboardTypes::rtf,
-                                      PasteboardTypes::html, PasteboardTypes::plainText};
-    return order;
-}
-
-qsizetype dragRank(const QString& type) {
-    const qsizetype rank = dragTypePreference().indexOf(type);
-    return rank < 0 ? dragTypePreference().size() : rank;
-}
 
 // Blanks but not line breaks: a query of spaces and tabs is no search, one with a line
 // break is.
@@ -63,65 +39,24 @@ QVariant valueFromID(std::optional<int64_t> id) {
     return id ? QVariant(static_cast<qint64>(*id)) : QVariant();
 }
 
-// The MIME types a drop target understands for one stored representation: the MIME-named
-// targets the clipboard serves it under.
-QList<ClipboardTypeMapping::ServedTarget> mimeTargetsFor(const ContentBlob& blob) {
-    PasteboardItem item;
-    item.setData(blob.type, blob.data);
-    QList<ClipboardTypeMapping::ServedTarget> targets =
-        ClipboardTypeMapping::servedTargetsFor({item});
-    targets.removeIf([](const ClipboardTypeMapping::ServedTarget& target) {
-        return !target.name.contains('/');
-    });
-    return targets;
-}
-
-// Drop targets look for PNG first: an image stored only in another format gets a PNG made
-// from its first image, when that one decodes within the decoding limits.
-void addPngTwin(QList<ContentBlob>& blobs) {
-    const bool hasPng = std::any_of(blobs.cbegin(), blobs.cend(), [](const ContentBlob& blob) {
-        return blob.type == PasteboardTypes::png && !blob.data.isEmpty();
-    });
-    const std::optional<ContentBlob> image = ClipBuilder::imageBlob(blobs);
-    if (hasPng || !image) {
-        return;
-    }
-    QBuffer source;
-    source.setData(image->data);
-    const QImage decoded = QImageReader(&source).read();
-    QBuffer png;
-    png.open(QIODevice::WriteOnly);
-    if (!decoded.isNull() && decoded.save(&png, "PNG")) {
-        blobs.append(ContentBlob(PasteboardTypes::png, png.data(), image->itemIndex));
-    }
-}
-
-// Whether the file a file clip refers to is still there to be dragged; a drag hands the
-// file over by its URL, so the file itself is never read here.
-bool isDraggableFile(const QUrl& url) {
-    return url.isLocalFile() && QFileInfo::exists(url.toLocalFile());
-}
-
 }  // namespace
 
-HistoryViewModel::HistoryViewModel(HistoryStore& store, DesktopEntries& entries, IconTheme& icons,
-                                   Clock clock, ModifierProbe ctrlHeld, QObject* parent)
+HistoryViewModel::HistoryViewModel(HistoryStore& store, HistoryStore& listing,
+                                   DesktopEntries& entries, IconTheme& icons, Clock clock,
+                                   ModifierProbe ctrlHeld, QObject* parent)
     : QObject(parent),
       store_(store),
-      entries_(entries),
-      icons_(icons),
+      listing_(listing),
       clock_(std::move(clock)),
       ctrlHeld_(ctrlHeld ? std::move(ctrlHeld) : ModifierProbe([] {
           return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
       })),
-      itemsModel_(new HistoryListModel(*this)),
-      stackModel_(new HistoryListModel(*this)) {
-    itemsModel_->setParent(this);
-    stackModel_->setParent(this);
-    // The hub delivers queued on the main thread; the reload still runs as a task of its
-    // own so that a main-thread poster never sees it inside its call.
+      apps_(entries, icons),
+      itemsModel_(new HistoryListModel(apps_, clock_, this)),
+      stack_(new PasteStack(apps_, clock_, this)) {
+    connect(stack_, &PasteStack::changed, this, &HistoryViewModel::stackChanged);
     connect(&SignalHub::instance(), &SignalHub::historyDidChange, this,
-            [this] { QTimer::singleShot(0, this, [this] { reload(); }); });
+            &HistoryViewModel::historyDidChange);
 }
 
 HistoryViewModel::~HistoryViewModel() = default;
@@ -165,9 +100,10 @@ int HistoryViewModel::selectedIndex() const {
     if (!selectedID_) {
         return -1;
     }
-    const auto it = std::find_if(items_.cbegin(), items_.cend(),
+    const QList<ClipItem>& listed = items();
+    const auto it = std::find_if(listed.cbegin(), listed.cend(),
                                  [this](const ClipItem& item) { return item.id == selectedID_; });
-    return it == items_.cend() ? -1 : static_cast<int>(it - items_.cbegin());
+    return it == listed.cend() ? -1 : static_cast<int>(it - listed.cbegin());
 }
 
 void HistoryViewModel::setHoveredID(std::optional<int64_t> id) {
@@ -195,11 +131,52 @@ void HistoryViewModel::setPaused(bool paused) {
 }
 
 void HistoryViewModel::resetForShow() {
-    setQuery(QString());
-    setFilter(Filter::recent);
+    viewsVisible_ = true;
+    if (!query_.isEmpty()) {
+        query_.clear();
+        emit queryChanged();
+    }
+    if (filter_ != Filter::recent) {
+        filter_ = Filter::recent;
+        emit filterChanged();
+    }
     setSelectedID(std::nullopt);
     setCommandHeld(ctrlHeld_());
+    itemsModel_->refreshTimes();
     reload();
+}
+
+void HistoryViewModel::setViewsVisible(bool visible) {
+    if (visible == viewsVisible_) {
+        return;
+    }
+    viewsVisible_ = visible;
+    if (visible && stale_) {
+        scheduleReload();
+    }
+}
+
+void HistoryViewModel::historyDidChange() {
+    if (!viewsVisible_) {
+        stale_ = true;
+        return;
+    }
+    scheduleReload();
+}
+
+// One fetch for every change of this turn of the event loop, run as a task of its own so
+// that a main-thread poster never sees it inside its call; a reload in between takes its
+// place.
+void HistoryViewModel::scheduleReload() {
+    if (reloadScheduled_) {
+        return;
+    }
+    reloadScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (reloadScheduled_) {
+            reload();
+        }
+    });
 }
 
 bool HistoryViewModel::isSearching() const {
@@ -208,7 +185,7 @@ bool HistoryViewModel::isSearching() const {
 
 QList<ClipItem> HistoryViewModel::fetch() {
     if (isSearching()) {
-        Result<QList<ClipItem>> found = store_.search(query_, listLimit);
+        Result<QList<ClipItem>> found = listing_.search(query_, listLimit);
         if (!found) {
             return {};
         }
@@ -218,59 +195,63 @@ QList<ClipItem> HistoryViewModel::fetch() {
         return *found;
     }
     Result<QList<ClipItem>> listed =
-        filter_ == Filter::pinned ? store_.pinned() : store_.recent(listLimit);
+        filter_ == Filter::pinned ? listing_.pinned() : listing_.recent(listLimit);
     return listed ? *listed : QList<ClipItem>();
 }
 
 void HistoryViewModel::reload() {
-    items_ = fetch();
+    reloadScheduled_ = false;
+    stale_ = false;
+    const int indexBefore = selectedIndex();
+    const QList<ClipItem> listed = fetch();
+    itemsModel_->setItems(listed);
+    pruneThumbnails();
+    stack_->refresh(listed);
+    keepSelection(indexBefore);
+    emit reloaded();
+}
+
+void HistoryViewModel::pruneThumbnails() {
     QSet<int64_t> ids;
-    for (const ClipItem& item : std::as_const(items_)) {
-        ids.insert(*item.id);
+    for (const ClipItem& item : items()) {
+        ids.insert(item.id.value_or(0));
     }
     thumbnailCache_.removeIf([&ids](const QHash<int64_t, QImage>::iterator& entry) {
         return !ids.contains(entry.key());
     });
-    bool stackRefreshed = false;
-    for (const ClipItem& item : std::as_const(items_)) {
-        if (stackCache_.contains(*item.id)) {
-            stackCache_.insert(*item.id, item);
-            stackRefreshed = true;
-        }
-    }
-    itemsModel_->setItems(items_);
-    if (stackRefreshed) {
-        stackModel_->setItems(stackItems());
-    }
-    if (!selectedID_ || !ids.contains(*selectedID_)) {
-        setSelectedID(items_.isEmpty() ? std::nullopt : items_.first().id);
-    } else {
-        // The selected clip may have moved in the list.
+}
+
+// A selection no longer listed moves to the first clip; one listed elsewhere than before
+// announces its new index.
+void HistoryViewModel::keepSelection(int indexBefore) {
+    const int index = selectedIndex();
+    if (index < 0) {
+        setSelectedID(items().isEmpty() ? std::nullopt : items().first().id);
+    } else if (index != indexBefore) {
         emit selectedIDChanged();
     }
-    emit reloaded();
 }
 
 std::optional<ClipItem> HistoryViewModel::selected() const {
     const int index = selectedIndex();
-    return index < 0 ? std::nullopt : std::optional<ClipItem>(items_.at(index));
+    return index < 0 ? std::nullopt : std::optional<ClipItem>(items().at(index));
 }
 
 void HistoryViewModel::moveSelection(int delta) {
-    if (items_.isEmpty()) {
+    if (items().isEmpty()) {
         return;
     }
     const qsizetype next = std::min<qsizetype>(
-        std::max<qsizetype>(selectedIndex() + qsizetype(delta), 0), items_.size() - 1);
-    setSelectedID(items_.at(next).id);
+        std::max<qsizetype>(selectedIndex() + qsizetype(delta), 0), items().size() - 1);
+    setSelectedID(items().at(next).id);
 }
 
 std::optional<ClipItem> HistoryViewModel::select(int index) {
-    if (index < 0 || index >= items_.size()) {
+    if (index < 0 || index >= items().size()) {
         return std::nullopt;
     }
-    setSelectedID(items_.at(index).id);
-    return items_.at(index);
+    setSelectedID(items().at(index).id);
+    return items().at(index);
 }
 
 void HistoryViewModel::activateSelected(bool plainText) {
@@ -309,14 +290,15 @@ void HistoryViewModel::deleteItem(const ClipItem& item) {
     if (!item.id) {
         return;
     }
-    const auto it = std::find_if(items_.cbegin(), items_.cend(),
-                                 [&item](const ClipItem& listed) { return listed.id == item.id; });
-    const qsizetype position = it == items_.cend() ? 0 : it - items_.cbegin();
+    const QList<ClipItem>& listed = items();
+    const auto it = std::find_if(listed.cbegin(), listed.cend(),
+                                 [&item](const ClipItem& clip) { return clip.id == item.id; });
+    const qsizetype position = it == listed.cend() ? 0 : it - listed.cbegin();
     (void)store_.remove(*item.id);
     removeFromStack(*item.id);
     reload();
-    if (!items_.isEmpty()) {
-        setSelectedID(items_.at(std::min(position, items_.size() - 1)).id);
+    if (!items().isEmpty()) {
+        setSelectedID(items().at(std::min(position, items().size() - 1)).id);
     }
 }
 
@@ -331,18 +313,16 @@ void HistoryViewModel::setPinned(qint64 id, bool pinned) {
     reload();
 }
 
+HistoryListModel* HistoryViewModel::stackModel() const {
+    return stack_->model();
+}
+
+const QList<int64_t>& HistoryViewModel::stack() const {
+    return stack_->ids();
+}
+
 void HistoryViewModel::toggleStack(const ClipItem& item) {
-    if (!item.id) {
-        return;
-    }
-    if (stack_.contains(*item.id)) {
-        stack_.removeOne(*item.id);
-        stackCache_.remove(*item.id);
-    } else {
-        stack_.append(*item.id);
-        stackCache_.insert(*item.id, item);
-    }
-    stackDidChange();
+    stack_->toggle(item);
 }
 
 void HistoryViewModel::toggleStack(qint64 id) {
@@ -352,80 +332,29 @@ void HistoryViewModel::toggleStack(qint64 id) {
 }
 
 void HistoryViewModel::removeFromStack(qint64 id) {
-    if (stack_.removeAll(id) == 0 && !stackCache_.contains(id)) {
-        return;
-    }
-    stackCache_.remove(id);
-    stackDidChange();
+    stack_->remove(id);
 }
 
 bool HistoryViewModel::isInStack(const ClipItem& item) const {
-    return item.id && stack_.contains(*item.id);
+    return item.id && stack_->contains(*item.id);
 }
 
 bool HistoryViewModel::isInStack(qint64 id) const {
-    return stack_.contains(id);
+    return stack_->contains(id);
 }
 
 void HistoryViewModel::clearStack() {
-    if (stack_.isEmpty() && stackCache_.isEmpty()) {
-        return;
-    }
-    stack_.clear();
-    stackCache_.clear();
-    stackDidChange();
+    stack_->clear();
 }
 
-QList<ClipItem> HistoryViewModel::stackItems() const {
-    QList<ClipItem> clips;
-    for (int64_t id : stack_) {
-        const auto it = stackCache_.constFind(id);
-        if (it != stackCache_.constEnd()) {
-            clips.append(*it);
-        }
-    }
-    return clips;
-}
-
-void HistoryViewModel::stackDidChange() {
-    stackModel_->setItems(stackItems());
-    emit stackChanged();
+const QList<ClipItem>& HistoryViewModel::stackItems() const {
+    return stack_->items();
 }
 
 std::unique_ptr<QMimeData> HistoryViewModel::dragContents(const ClipItem& item) {
-    auto mime = std::make_unique<QMimeData>();
-    QList<ContentBlob> blobs;
-    if (item.id) {
-        blobs = store_.contents(*item.id).value_or(QList<ContentBlob>());
-    }
-    if (item.kind == ClipKind::file) {
-        const QList<QUrl> files = ClipBuilder::fileURLs(blobs);
-        if (!files.isEmpty() && isDraggableFile(files.first())) {
-            mime->setUrls({files.first()});
-            return mime;
-        }
-    }
-    if (item.kind == ClipKind::image) {
-        addPngTwin(blobs);
-    }
-    std::stable_sort(blobs.begin(), blobs.end(), [](const ContentBlob& a, const ContentBlob& b) {
-        return dragRank(a.type) < dragRank(b.type);
-    });
-    QSet<QString> offeredTypes;
-    for (const ContentBlob& blob : std::as_const(blobs)) {
-        if (blob.data.isEmpty() || blob.type.startsWith(QStringLiteral("dyn.")) ||
-            offeredTypes.contains(blob.type)) {
-            continue;
-        }
-        offeredTypes.insert(blob.type);
-        for (const ClipboardTypeMapping::ServedTarget& target : mimeTargetsFor(blob)) {
-            const QString format = QString::fromLatin1(target.name);
-            if (!mime->hasFormat(format)) {
-                mime->setData(format, target.data);
-            }
-        }
-    }
-    return mime;
+    const QList<ContentBlob> blobs =
+        item.id ? listing_.contents(*item.id).value_or(QList<ContentBlob>()) : QList<ContentBlob>();
+    return DragContents::mimeData(item, blobs);
 }
 
 void HistoryViewModel::startDrag(qint64 id) {
@@ -441,52 +370,15 @@ void HistoryViewModel::startDrag(qint64 id) {
 }
 
 QImage HistoryViewModel::appIcon(const ClipItem& item) {
-    return appIcon(item.sourceBundleId.value_or(QString()));
+    return apps_.icon(item.sourceBundleId.value_or(QString()));
 }
 
 QImage HistoryViewModel::appIcon(const QString& appId) {
-    const auto cached = iconCache_.constFind(appId);
-    if (cached != iconCache_.constEnd()) {
-        return *cached;
-    }
-    QImage icon;
-    if (!appId.isEmpty()) {
-        if (const std::optional<DesktopEntries::Entry> entry = entries_.entryForApp(appId)) {
-            if (QFileInfo(entry->icon).isAbsolute()) {
-                QImageReader reader(entry->icon);
-                reader.setScaledSize(QSize(appIconSize, appIconSize));
-                icon = reader.read();
-            } else if (!entry->icon.isEmpty()) {
-                icon = icons_.image({entry->icon}, appIconSize);
-            }
-        }
-    }
-    if (icon.isNull()) {
-        icon = icons_.image(kGenericClipIconNames, appIconSize);
-    }
-    if (icon.isNull()) {
-        // A desktop whose icon theme has no clipboard icon gets our own.
-        QImageReader reader(QStringLiteral(":/brimwell/shell/icons/paperclip.svg"));
-        reader.setScaledSize(QSize(appIconSize, appIconSize));
-        icon = reader.read();
-    }
-    iconCache_.insert(appId, icon);
-    return icon;
+    return apps_.icon(appId);
 }
 
 QString HistoryViewModel::appName(const ClipItem& item) {
-    if (!item.sourceBundleId || item.sourceBundleId->isEmpty()) {
-        return tr("Unknown app");
-    }
-    const QString& appId = *item.sourceBundleId;
-    const auto cached = nameCache_.constFind(appId);
-    if (cached != nameCache_.constEnd()) {
-        return *cached;
-    }
-    const std::optional<DesktopEntries::Entry> entry = entries_.entryForApp(appId);
-    const QString name = entry ? entry->name : appId;
-    nameCache_.insert(appId, name);
-    return name;
+    return apps_.name(item.sourceBundleId);
 }
 
 std::optional<QImage> HistoryViewModel::thumbnail(const ClipItem& item) {
@@ -519,7 +411,7 @@ std::optional<QImage> HistoryViewModel::thumbnail(int64_t id) {
     if (std::optional<ClipItem> item = knownItem(id)) {
         return thumbnail(*item);
     }
-    const Result<std::optional<ClipItem>> stored = store_.item(id);
+    const Result<std::optional<ClipItem>> stored = listing_.item(id);
     if (!stored || !*stored) {
         return std::nullopt;
     }
@@ -548,18 +440,15 @@ void HistoryViewModel::setHoveredIDValue(const QVariant& id) {
 
 QVariantList HistoryViewModel::stackValue() const {
     QVariantList ids;
-    for (int64_t id : stack_) {
+    for (int64_t id : stack_->ids()) {
         ids.append(static_cast<qint64>(id));
     }
     return ids;
 }
 
 std::optional<ClipItem> HistoryViewModel::knownItem(int64_t id) const {
-    const auto listed = std::find_if(items_.cbegin(), items_.cend(),
-                                     [id](const ClipItem& item) { return item.id == id; });
-    if (listed != items_.cend()) {
-        return *listed;
-    }
-    const auto stacked = stackCache_.constFind(id);
-    return stacked == stackCache_.constEnd() ? std::nullopt : std::optional<ClipItem>(*stacked);
+    const QList<ClipItem>& listed = items();
+    const auto it = std::find_if(listed.cbegin(), listed.cend(),
+                                 [id](const ClipItem& item) { return item.id == id; });
+    return it != listed.cend() ? std::optional<ClipItem>(*it) : stack_->item(id);
 }

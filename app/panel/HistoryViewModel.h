@@ -2,6 +2,7 @@
 
 #include "app/common/Clock.h"
 #include "app/panel/HistoryListModel.h"
+#include "app/panel/SourceAppCatalog.h"
 #include "core/ClipItem.h"
 
 #include <QHash>
@@ -19,18 +20,25 @@
 class DesktopEntries;
 class HistoryStore;
 class IconTheme;
+class PasteStack;
 class QMimeData;
 
 // Everything the history panel shows and every action it takes on the history: the search
 // text, the Recent/Pinned filter, the clips on the shelf, the selection, the hovered card,
-// whether Ctrl is held, the paste stack, and caches of app icons, app names and thumbnails.
-// It never touches the clipboard: activating a clip, copying it as plain text and pasting the
-// stack go to the callbacks the application installs; a missing callback makes the action do
-// nothing. Store failures are dropped: a failed fetch shows an empty shelf.
+// whether Ctrl is held, and a cache of thumbnails; it composes the paste stack (PasteStack),
+// the apps' names and icons (SourceAppCatalog) and what drags carry (DragContents). Lists,
+// searches and the reads for drags and thumbnails go to the `listing` store; deletions and
+// pins to `store`. It never touches the clipboard: activating a clip, copying it as plain
+// text and pasting the stack go to the callbacks the application installs; a missing
+// callback makes the action do nothing. Store failures are dropped: a failed fetch shows an
+// empty shelf.
 //
-// Nothing is loaded at construction; the first load is `resetForShow`. Every
-// historyDidChange reloads the list in a main-thread task of its own, never inside the
-// poster's call. Main thread only; the collaborators must outlive the view model.
+// Nothing is loaded at construction; the first load is `resetForShow`, from which on the
+// views show until `setViewsVisible(false)`. While they show, the historyDidChange notices
+// of one turn of the event loop cost one fetch, in a main-thread task of its own (never
+// inside the poster's call), and the list models change by rows. While they are hidden, a
+// notice only marks the list stale: nothing is fetched and no row changes until they show
+// again. Main thread only; the collaborators must outlive the view model.
 class HistoryViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -66,15 +74,18 @@ public:
     // Recent and search lists hold at most this many clips; Pinned is uncapped.
     static constexpr int64_t listLimit = 500;
     // The edge, in pixels, of the app icons handed out.
-    static constexpr int appIconSize = 64;
+    static constexpr int appIconSize = SourceAppCatalog::iconSize;
     // Thumbnails larger than this many bytes or pixels on a side are not decoded.
     static constexpr qsizetype maxThumbnailBytes = 8 * 1024 * 1024;
     static constexpr int maxThumbnailSide = 4096;
 
-    // `entries` name apps and find their icons in `icons`; `clock` dates the cards;
-    // `ctrlHeld` reports the keyboard at `resetForShow` (the real keyboard when empty).
-    HistoryViewModel(HistoryStore& store, DesktopEntries& entries, IconTheme& icons,
-                     Clock clock = Clock(), ModifierProbe ctrlHeld = {}, QObject* parent = nullptr);
+    // `store` takes the changes, `listing` (the same history, possibly over a connection of
+    // its own) answers the reads; `entries` name apps and find their icons in `icons`;
+    // `clock` dates the cards; `ctrlHeld` reports the keyboard at `resetForShow` (the real
+    // keyboard when empty).
+    HistoryViewModel(HistoryStore& store, HistoryStore& listing, DesktopEntries& entries,
+                     IconTheme& icons, Clock clock = Clock(), ModifierProbe ctrlHeld = {},
+                     QObject* parent = nullptr);
     ~HistoryViewModel() override;
 
     // The tab label of `filter`: "Recent" or "Pinned".
@@ -90,10 +101,10 @@ public:
     void setFilter(Filter filter);
 
     // The clips on the shelf, in display order.
-    const QList<ClipItem>& items() const { return items_; }
+    const QList<ClipItem>& items() const { return itemsModel_->items(); }
     HistoryListModel* itemsModel() const { return itemsModel_; }
     // The stack's clips in paste order, as `stackItems` gives them.
-    HistoryListModel* stackModel() const { return stackModel_; }
+    HistoryListModel* stackModel() const;
 
     std::optional<int64_t> selectedID() const { return selectedID_; }
     void setSelectedID(std::optional<int64_t> id);
@@ -107,18 +118,25 @@ public:
     bool isPaused() const { return paused_; }
     void setPaused(bool paused);
     // The paste stack's clip ids in paste order, each at most once.
-    const QList<int64_t>& stack() const { return stack_; }
+    const QList<int64_t>& stack() const;
 
     void setOnActivate(ActivateHandler handler) { onActivate_ = std::move(handler); }
     void setOnCopyPlainText(CopyPlainTextHandler handler) { onCopyPlainText_ = std::move(handler); }
     void setOnPasteStack(PasteStackHandler handler) { onPasteStack_ = std::move(handler); }
 
-    // Opening the panel: empty query, Recent, Ctrl as the keyboard has it now, the newest
-    // clip selected.
+    // Opening the panel: empty query, Recent, Ctrl as the keyboard has it now, the list
+    // fetched once (by rows; dates told anew) and the newest clip selected. The views show
+    // from now on.
     Q_INVOKABLE void resetForShow();
-    // Fetches the list again (search, Pinned or Recent); prunes the thumbnail cache to the
-    // clips listed, refreshes the stack's copies of listed clips, and keeps the selection
-    // when its clip is still listed, else selects the first clip.
+    // Whether the views show the lists. Hidden ones make history changes only mark the list
+    // stale; a stale list is fetched again, once, as soon as they show.
+    void setViewsVisible(bool visible);
+    bool viewsVisible() const { return viewsVisible_; }
+    // Whether a history change went unfetched while the views were hidden.
+    bool isStale() const { return stale_; }
+    // Fetches the list again (search, Pinned or Recent) and applies it by rows; prunes the
+    // thumbnail cache to the clips listed, refreshes the stack's copies of listed clips, and
+    // keeps the selection when its clip is still listed, else selects the first clip.
     Q_INVOKABLE void reload();
     // Whether the query holds more than blanks (line breaks count as text).
     bool isSearching() const;
@@ -157,29 +175,26 @@ public:
     // Empties the stack (after a stack paste that was carried out).
     Q_INVOKABLE void clearStack();
     // The last known copy of every clip in the stack, in paste order, listed or not.
-    QList<ClipItem> stackItems() const;
+    const QList<ClipItem>& stackItems() const;
 
-    // What dragging the clip hands over, in the order receivers should prefer: a file clip
-    // its first file as text/uri-list; otherwise each stored representation under its MIME
-    // types, images first (PNG before JPEG, HEIC, TIFF), then rich text, HTML and plain
-    // text, then the rest; nothing dynamic or empty. An image clip stored without PNG also
-    // offers a PNG made from its image.
+    // What dragging the clip hands over (see DragContents), from its representations in the
+    // listing store.
     std::unique_ptr<QMimeData> dragContents(const ClipItem& item);
     // Drags the listed clip `id` (blocks until the drop); the pointer carries the clip's
     // DragPreview.
     Q_INVOKABLE void startDrag(qint64 id);
 
     // The icon of the clip's source app (from its desktop entry and the icon theme), else a
-    // generic clipboard icon; cached per app for the life of the view model.
+    // generic clipboard icon; see SourceAppCatalog.
     QImage appIcon(const ClipItem& item);
     QImage appIcon(const QString& appId);
     // The display name of the clip's source app; its id when no desktop entry names it;
-    // "Unknown app" without a source. Cached per app for the life of the view model.
+    // "Unknown app" without a source.
     QString appName(const ClipItem& item);
     // The clip's decoded thumbnail; none without one or when it does not decode. Cached
     // per clip while the clip is listed.
     std::optional<QImage> thumbnail(const ClipItem& item);
-    // The thumbnail of the clip `id`, listed, stacked or else read from the store.
+    // The thumbnail of the clip `id`, listed, stacked or else read from the listing store.
     std::optional<QImage> thumbnail(int64_t id);
 
     // The card's date: "now", "5m ago", ... (see shortRelativeTime) at the clock's now.
@@ -193,7 +208,7 @@ signals:
     void commandHeldChanged();
     void isPausedChanged();
     void stackChanged();
-    // The list was fetched again.
+    // The list was fetched again and applied.
     void reloaded();
 
 private:
@@ -206,32 +221,33 @@ private:
     // The listed clip `id`, else the stack's copy of it.
     std::optional<ClipItem> knownItem(int64_t id) const;
     QList<ClipItem> fetch();
-    void stackDidChange();
+    void historyDidChange();
+    void scheduleReload();
+    void pruneThumbnails();
+    void keepSelection(int indexBefore);
 
     HistoryStore& store_;
-    DesktopEntries& entries_;
-    IconTheme& icons_;
+    HistoryStore& listing_;
     const Clock clock_;
     const ModifierProbe ctrlHeld_;
+    SourceAppCatalog apps_;
 
     QString query_;
     Filter filter_ = Filter::recent;
-    QList<ClipItem> items_;
     std::optional<int64_t> selectedID_;
     std::optional<int64_t> hoveredID_;
     bool commandHeld_ = false;
     bool paused_ = false;
-    QList<int64_t> stack_;
+    bool viewsVisible_ = false;
+    bool stale_ = false;
+    bool reloadScheduled_ = false;
 
     ActivateHandler onActivate_;
     CopyPlainTextHandler onCopyPlainText_;
     PasteStackHandler onPasteStack_;
 
-    QHash<int64_t, ClipItem> stackCache_;
-    QHash<QString, QImage> iconCache_;
-    QHash<QString, QString> nameCache_;
     QHash<int64_t, QImage> thumbnailCache_;
 
     HistoryListModel* itemsModel_;
-    HistoryListModel* stackModel_;
+    PasteStack* stack_;
 };

@@ -30,6 +30,7 @@ Rectangle {
             theme: shelf.theme
         }
         ShelfRow {
+            objectName: "shelfRow"
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: shelf.viewModel.items.count > 0

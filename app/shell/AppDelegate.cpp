@@ -126,7 +126,8 @@ void AppDelegate::buildControllers() {
         std::make_unique<Paster>(*store_, *monitor_, settings_, *session_.keySender, scheduler_);
     desktopEntries_ = std::make_unique<DesktopEntries>();
     iconTheme_ = IconTheme::fromApplication();
-    viewModel_ = std::make_unique<HistoryViewModel>(*store_, *desktopEntries_, *iconTheme_);
+    viewModel_ =
+        std::make_unique<HistoryViewModel>(*store_, *store_, *desktopEntries_, *iconTheme_);
     buildPanel();
     statusItem_ = std::make_unique<StatusItemController>();
     connect(welcome_.get(), &WelcomeController::closed, this, &AppDelegate::showWhereTheAppLives);

@@ -33,7 +33,7 @@ protected:
         generic.close();
         icons_ = std::make_unique<IconTheme>(QString(), QStringList{}, QStringList{pixmaps});
         model_ = std::make_unique<HistoryViewModel>(
-            *store_, entries_, *icons_, Clock([] { return now; }), [] { return false; });
+            *store_, *store_, entries_, *icons_, Clock([] { return now; }), [] { return false; });
     }
 
     // Records `blobs` as copied `secondsAgo` before now; returns the stored clip.

@@ -1,5 +1,7 @@
 #include "app/panel/CardFixture.h"
 #include "app/panel/HistoryListModel.h"
+#include "app/panel/RowLog.h"
+#include "app/panel/SourceAppCatalog.h"
 
 #include <gtest/gtest.h>
 #include <QTextBoundaryFinder>
@@ -150,6 +152,100 @@ TEST_F(HistoryListModelTest, OnlyTheFirstNineRowsHaveACtrlDigit) {
             list->data(list->index(row), HistoryListModel::ShortcutBadgeRole).toString();
         EXPECT_EQ(badge, row < 9 ? QStringLiteral("Ctrl+%1").arg(row + 1) : QString()) << row;
     }
+}
+
+// A clip as a list holds it; `title` stands for any field a card shows.
+ClipItem listed(int64_t id, const QString& title = {}) {
+    ClipItem item;
+    item.id = id;
+    item.title = title.isEmpty() ? QStringLiteral("clip %1").arg(id) : title;
+    return item;
+}
+
+QList<ClipItem> listed(const QList<int64_t>& ids) {
+    QList<ClipItem> items;
+    for (int64_t id : ids) {
+        items << listed(id);
+    }
+    return items;
+}
+
+QList<int64_t> idsOf(const HistoryListModel& list) {
+    QList<int64_t> ids;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        ids << list.data(list.index(row), HistoryListModel::ClipIdRole).toLongLong();
+    }
+    return ids;
+}
+
+TEST_F(HistoryListModelTest, ANewListIsAppliedByTheFewestRowOperations) {
+    struct Case {
+        const char* name;
+        QList<int64_t> before;
+        QList<int64_t> after;
+        QStringList signalled;
+    };
+    QList<int64_t> twelve;
+    for (int64_t id = 1; id <= 12; ++id) {
+        twelve << id;
+    }
+    const QList<int64_t> copiedOverTwelve = QList<int64_t>{13} + twelve.first(11);
+    const QList<Case> cases = {
+        {"first fill", {}, {1, 2, 3}, {"insert 0-2"}},
+        {"a copy", {1, 2, 3}, {4, 1, 2, 3}, {"insert 0-0", "shortcutBadge 1-3"}},
+        {"a copy pushes the oldest out",
+         twelve,
+         copiedOverTwelve,
+         {"remove 11-11", "insert 0-0", "shortcutBadge 1-9"}},
+        {"a duplicate copy moves to the top",
+         {1, 2, 3},
+         {3, 1, 2},
+         {"move 2>0", "shortcutBadge 0-2"}},
+        {"the first goes last", {1, 2, 3, 4}, {2, 3, 4, 1}, {"move 0>4", "shortcutBadge 0-3"}},
+        {"reversed: all but one move",
+         {1, 2, 3, 4},
+         {4, 3, 2, 1},
+         {"move 0>4", "move 0>3", "move 0>2", "shortcutBadge 0-3"}},
+        {"a delete", {1, 2, 3, 4}, {1, 3, 4}, {"remove 1-1", "shortcutBadge 1-2"}},
+        {"a run deleted at once", {1, 2, 3, 4, 5}, {1, 4, 5}, {"remove 1-2", "shortcutBadge 1-2"}},
+        {"a search narrows and finds",
+         {1, 2, 3, 4, 5},
+         {2, 4, 6, 7},
+         {"remove 4-4", "remove 2-2", "remove 0-0", "insert 2-3", "shortcutBadge 0-1"}},
+        {"nothing changed", {1, 2, 3}, {1, 2, 3}, {}},
+        {"nothing shared: one reset", {1, 2, 3}, {4, 5}, {"reset"}},
+        {"a clear", {1, 2, 3}, {}, {"remove 0-2"}},
+    };
+    for (const Case& c : cases) {
+        SourceAppCatalog apps(entries_, *icons_);
+        HistoryListModel list(apps, Clock([] { return now; }));
+        list.setItems(listed(c.before));
+        int countChanges = 0;
+        QObject::connect(&list, &HistoryListModel::countChanged, [&] { ++countChanges; });
+        RowLog log(&list);
+        list.setItems(listed(c.after));
+        EXPECT_EQ(idsOf(list), c.after) << c.name;
+        EXPECT_EQ(log.lines, c.signalled) << c.name;
+        EXPECT_EQ(countChanges, c.before.size() == c.after.size() ? 0 : 1) << c.name;
+    }
+}
+
+TEST_F(HistoryListModelTest, AChangedClipUpdatesItsRowAloneAndTimesAreToldAnew) {
+    SourceAppCatalog apps(entries_, *icons_);
+    HistoryListModel list(apps, Clock([] { return now; }));
+    list.setItems(listed(QList<int64_t>{1, 2, 3}));
+    RowLog log(&list);
+    QList<ClipItem> changed = listed(QList<int64_t>{1, 2, 3});
+    changed[1].pinned = true;
+    changed[2].title = QStringLiteral("renamed");
+    list.setItems(changed);
+    EXPECT_EQ(log.lines, (QStringList{"change 1-1", "change 2-2"}));
+    EXPECT_TRUE(list.data(list.index(1), HistoryListModel::PinnedRole).toBool());
+    EXPECT_EQ(list.data(list.index(2), HistoryListModel::TitleRole).toString(), "renamed");
+
+    log.lines.clear();
+    list.refreshTimes();
+    EXPECT_EQ(log.lines, QStringList{"relativeTime 0-2"});
 }
 
 }  // namespace

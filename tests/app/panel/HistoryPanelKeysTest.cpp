@@ -22,7 +22,7 @@ protected:
         HistoryFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         model = std::make_unique<HistoryViewModel>(
-            *store_, entries_, icons_, Clock([] { return kNow; }), [] { return false; });
+            *store_, *store_, entries_, icons_, Clock([] { return kNow; }), [] { return false; });
         keys = std::make_unique<HistoryPanelKeys>(
             *model, HistoryPanelKeys::Actions{.hide = [this] { ++hides_; },
                                               .togglePreview =

@@ -2,6 +2,7 @@
 #include "app/panel/HistoryImageProvider.h"
 #include "app/panel/HistoryListModel.h"
 #include "app/panel/HistoryViewModel.h"
+#include "app/panel/RowLog.h"
 #include "app/support/HistoryFixture.h"
 #include "core/ClipBuilder.h"
 #include "core/PasteboardTypes.h"
@@ -44,7 +45,7 @@ protected:
                       folder_.filePath(QStringLiteral("editor.png")).toUtf8() + "\n");
         icons_ = std::make_unique<IconTheme>(
             QString(), QStringList{}, QStringList{folder_.filePath(QStringLiteral("pixmaps"))});
-        model_ = std::make_unique<HistoryViewModel>(*store_, entries_, *icons_,
+        model_ = std::make_unique<HistoryViewModel>(*store_, *store_, entries_, *icons_,
                                                     Clock([this] { return now_; }),
                                                     [this] { return ctrlDown_; });
     }
@@ -80,6 +81,13 @@ protected:
             result << item.title;
         }
         return result;
+    }
+    // Runs the events posted so far, and what they post in turn at once.
+    static void runPostedEvents() {
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(waitUntil([&ran] { return ran; }));
     }
     std::optional<QString> selectedTitle() const {
         const std::optional<ClipItem> item = model_->selected();
@@ -281,6 +289,125 @@ TEST_F(HistoryViewModelTest, AHistoryChangeFromAnyThreadReloadsAndKeepsTheSelect
     EXPECT_TRUE(keptRow.data(HistoryListModel::PinnedRole).toBool());
 }
 
+TEST_F(HistoryViewModelTest, WhileShowingHistoryChangesMoveRowsAndNeverResetTheList) {
+    addText(QStringLiteral("b"), 20);
+    const ClipItem a = addText(QStringLiteral("a"), 10);
+    const ClipItem image = add({{Types::png, TestImages::solid(QSize(20, 10))}}, 30);
+    model_->resetForShow();
+    ASSERT_EQ(titles().size(), 3);
+    int reloads = 0;
+    QObject::connect(model_.get(), &HistoryViewModel::reloaded, [&] { ++reloads; });
+    RowLog log(model_->itemsModel());
+    const auto change = [&](const std::function<void()>& what) {
+        log.lines.clear();
+        const int before = reloads;
+        what();
+        SignalHub::postHistoryDidChange();
+        EXPECT_TRUE(waitUntil([&] { return reloads > before; }));
+        return log.lines;
+    };
+
+    EXPECT_EQ(change([&] { addText(QStringLiteral("copied")); }),
+              (QStringList{"insert 0-0", "shortcutBadge 1-3"}));
+    EXPECT_EQ(titles().first(), "copied");
+    EXPECT_EQ(change([&] { addText(QStringLiteral("b"), -5); }),
+              (QStringList{"move 2>0", "change 0-0", "shortcutBadge 0-2"}))
+        << "a duplicate copy moves its clip to the top, copied anew";
+    EXPECT_EQ(titles(), (QStringList{"b", "copied", "a", image.title}));
+    EXPECT_EQ(change([&] { ASSERT_TRUE(store_->setOCRText(*image.id, QStringLiteral("TEXT"))); }),
+              QStringList{"change 3-3"});
+    EXPECT_TRUE(model_->items().last().ocrText);
+    EXPECT_EQ(change([&] { ASSERT_TRUE(store_->setPinned(*a.id, true)); }),
+              QStringList{"change 2-2"});
+    EXPECT_EQ(change([&] { ASSERT_TRUE(store_->remove(*a.id)); }),
+              (QStringList{"remove 2-2", "shortcutBadge 2-2"}));
+    EXPECT_EQ(titles(), (QStringList{"b", "copied", image.title}));
+}
+
+TEST_F(HistoryViewModelTest, TheHistoryChangesOfOneTurnCostOneFetch) {
+    addText(QStringLiteral("one"));
+    model_->resetForShow();
+    int reloads = 0;
+    QObject::connect(model_.get(), &HistoryViewModel::reloaded, [&] { ++reloads; });
+    addText(QStringLiteral("two"));
+    std::thread([] {
+        for (int i = 0; i < 5; ++i) {
+            SignalHub::postHistoryDidChange();
+        }
+    }).join();
+    for (int i = 0; i < 5; ++i) {
+        SignalHub::postHistoryDidChange();
+    }
+    EXPECT_EQ(reloads, 0) << "never inside the poster's call";
+    ASSERT_TRUE(waitUntil([&] { return reloads > 0; }));
+    runPostedEvents();
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(titles(), (QStringList{"two", "one"}));
+
+    // A reload asked for directly takes the place of the pending one.
+    SignalHub::postHistoryDidChange();
+    model_->reload();
+    runPostedEvents();
+    EXPECT_EQ(reloads, 2);
+}
+
+TEST_F(HistoryViewModelTest, WhileHiddenHistoryChangesTouchNoRowUntilTheViewsShow) {
+    addText(QStringLiteral("old"), 10);
+    model_->resetForShow();
+    model_->setViewsVisible(false);
+    int reloads = 0;
+    QObject::connect(model_.get(), &HistoryViewModel::reloaded, [&] { ++reloads; });
+    RowLog log(model_->itemsModel());
+    addText(QStringLiteral("new"));
+    SignalHub::postHistoryDidChange();
+    runPostedEvents();
+    EXPECT_EQ(reloads, 0);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(", ").toStdString();
+    EXPECT_TRUE(model_->isStale());
+    EXPECT_EQ(titles(), QStringList{"old"});
+
+    model_->resetForShow();
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(titles(), (QStringList{"new", "old"}));
+    EXPECT_EQ(selectedTitle(), "new");
+    EXPECT_FALSE(log.lines.contains("reset"));
+    EXPECT_TRUE(log.lines.contains("insert 0-0"));
+    EXPECT_FALSE(model_->isStale());
+
+    // Views shown again by other means fetch a stale list once, as a task of its own.
+    model_->setViewsVisible(false);
+    addText(QStringLiteral("newer"), -10);
+    SignalHub::postHistoryDidChange();
+    SignalHub::postHistoryDidChange();
+    model_->setViewsVisible(true);
+    EXPECT_EQ(reloads, 1);
+    runPostedEvents();
+    EXPECT_EQ(reloads, 2);
+    EXPECT_EQ(titles().first(), "newer");
+}
+
+TEST_F(HistoryViewModelTest, ListsComeFromTheListingStoreAndChangesGoToTheStore) {
+    Result<std::unique_ptr<HistoryStore>> listing = HistoryStore::inMemory();
+    ASSERT_TRUE(listing);
+    const QList<ContentBlob> blobs = {{Types::plainText, "listed"}};
+    const Result<ClipItem> clip =
+        (*listing)->record(ClipBuilder::makeItem(blobs, std::nullopt, std::nullopt, kNow), blobs);
+    ASSERT_TRUE(clip);
+    addText(QStringLiteral("written"));
+    HistoryViewModel model(*store_, **listing, entries_, *icons_, Clock([] { return kNow; }),
+                           [] { return false; });
+    model.resetForShow();
+    ASSERT_EQ(model.items().size(), 1);
+    EXPECT_EQ(model.items().first().title, "listed");
+    EXPECT_EQ(model.dragContents(*clip)->data("text/plain;charset=utf-8"), "listed");
+
+    model.setPinned(*clip->id, true);
+    EXPECT_FALSE(model.items().first().pinned) << "the pin went to the other store";
+    model.deleteItem(*clip->id);
+    EXPECT_EQ(store_->count().value_or(-1), 0) << "the deletion went to the writing store";
+    EXPECT_EQ((*listing)->count().value_or(-1), 1);
+}
+
 TEST_F(HistoryViewModelTest, CallbacksGetTheChosenClipAndMissingOnesDoNothing) {
     addText(QStringLiteral("b"), 10);
     const ClipItem a = addText(QStringLiteral("a"));
@@ -387,51 +514,6 @@ TEST_F(HistoryViewModelTest, RowsCarryWhatACardShowsAndImagesComeFromTheProvider
     QSize size;
     EXPECT_TRUE(provider.requestImage(QStringLiteral("thumbnail/nope"), &size, {}).isNull());
     EXPECT_TRUE(provider.requestImage(QStringLiteral("other/1"), &size, {}).isNull());
-}
-
-TEST_F(HistoryViewModelTest, DragsOfferTheRepresentationsInPreferenceOrder) {
-    const QString path = folder_.filePath(QStringLiteral("report.txt"));
-    writeFile(QStringLiteral("report.txt"), "contents");
-    const QByteArray fileUrl = QUrl::fromLocalFile(path).toEncoded();
-    const QByteArray otherUrl = QUrl::fromLocalFile(folder_.filePath("b.txt")).toEncoded();
-    const ClipItem file = add({{Types::fileURL, fileUrl, 0}, {Types::fileURL, otherUrl, 1}});
-    const QByteArray tiff = TestImages::solid(QSize(8, 8), Qt::green, "TIFF");
-    const QByteArray png = TestImages::solid(QSize(8, 8), Qt::green, "PNG");
-    const ClipItem image = add({{Types::tiff, tiff}, {Types::png, png}});
-    const ClipItem text = add({{Types::plainText, "hi"},
-                               {QStringLiteral("dyn.ah62d4rv4gu8y"), "opaque"},
-                               {Types::html, "<b>hi</b>"},
-                               {QStringLiteral("application/x-empty"), ""}});
-
-    std::unique_ptr<QMimeData> dragged = model_->dragContents(file);
-    EXPECT_EQ(dragged->formats(), QStringList{"text/uri-list"});
-    EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
-
-    dragged = model_->dragContents(image);
-    ASSERT_FALSE(dragged->formats().isEmpty());
-    EXPECT_EQ(dragged->formats().first(), "image/png");
-    EXPECT_LT(dragged->formats().indexOf("image/png"), dragged->formats().indexOf("image/tiff"));
-    EXPECT_EQ(dragged->data("image/png"), png);
-
-    const ClipItem jpegOnly = add({{Types::jpeg, TestImages::solid(QSize(8, 8), Qt::red, "jpeg")}});
-    dragged = model_->dragContents(jpegOnly);
-    EXPECT_EQ(dragged->formats(), (QStringList{"image/png", "image/jpeg"}));
-    EXPECT_EQ(QImage::fromData(dragged->data("image/png"), "PNG").size(), QSize(8, 8));
-
-    dragged = model_->dragContents(text);
-    EXPECT_EQ(dragged->formats().first(), "text/html");
-    EXPECT_TRUE(dragged->formats().contains("text/plain"));
-    EXPECT_EQ(dragged->data("text/plain;charset=utf-8"), "hi");
-    for (const QString& format : dragged->formats()) {
-        EXPECT_FALSE(format.startsWith("dyn.")) << format.toStdString();
-        EXPECT_NE(format, "application/x-empty");
-    }
-
-    ASSERT_TRUE(QFile::remove(path));
-    dragged = model_->dragContents(file);
-    EXPECT_TRUE(dragged->hasFormat("text/uri-list"))
-        << "a file that is gone is dragged as its stored representations";
-    EXPECT_TRUE(model_->dragContents(ClipItem())->formats().isEmpty());
 }
 
 }  // namespace
