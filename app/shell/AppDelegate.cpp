@@ -101,6 +101,7 @@ Result<void> AppDelegate::openHistory() {
         return std::unexpected(store.error());
     }
     store_ = std::move(*store);
+    openListing();
     if (!settings_.boolValue(SettingsKey::persistHistory)) {
         if (Result<void> cleared = store_->clear(true); !cleared) {
             return cleared;
@@ -116,6 +117,20 @@ Result<void> AppDelegate::openHistory() {
     return {};
 }
 
+// The panel lists and searches through a read-only connection of its own, so a listing
+// never holds up a recording; without one it shares the writer's.
+void AppDelegate::openListing() {
+    Result<std::unique_ptr<HistoryStore>> listing = HistoryStore::openReadOnly(databasePath_);
+    if (listing) {
+        listing_ = std::move(*listing);
+        return;
+    }
+    CaptureLog::debug([&] {
+        return QStringLiteral("panel lists through the recording connection: ") +
+               listing.error().message;
+    });
+}
+
 void AppDelegate::buildControllers() {
     sync_ = std::make_unique<SyncController>(*store_, settings_, Clock(),
                                              SyncController::systemDeviceName());
@@ -126,8 +141,8 @@ void AppDelegate::buildControllers() {
         std::make_unique<Paster>(*store_, *monitor_, settings_, *session_.keySender, scheduler_);
     desktopEntries_ = std::make_unique<DesktopEntries>();
     iconTheme_ = IconTheme::fromApplication();
-    viewModel_ =
-        std::make_unique<HistoryViewModel>(*store_, *store_, *desktopEntries_, *iconTheme_);
+    viewModel_ = std::make_unique<HistoryViewModel>(*store_, listing_ ? *listing_ : *store_,
+                                                    *desktopEntries_, *iconTheme_);
     buildPanel();
     statusItem_ = std::make_unique<StatusItemController>();
     connect(welcome_.get(), &WelcomeController::closed, this, &AppDelegate::showWhereTheAppLives);

@@ -113,6 +113,7 @@ public:
 
 private:
     Result<void> openHistory();
+    void openListing();
     void buildControllers();
     void buildPanel();
     void connectViewModel();
@@ -139,6 +140,8 @@ private:
     std::unique_ptr<ToastController> toast_;
     std::unique_ptr<WelcomeController> welcome_;
     std::unique_ptr<HistoryStore> store_;
+    // The panel's own read-only connection to the history; none when it could not be opened.
+    std::unique_ptr<HistoryStore> listing_;
     std::unique_ptr<SyncController> sync_;
     std::unique_ptr<ClipboardMonitor> monitor_;
     std::unique_ptr<ClipboardKeeper> keeper_;
