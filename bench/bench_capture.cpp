@@ -28,8 +28,8 @@ public:
         (void)settings_.setValue(SettingsKey::historyLimit, 20);
         (void)settings_.setValue(SettingsKey::ocrImages, false);
         store_ = HistoryStore::open(folder_.filePath(QStringLiteral("history.sqlite"))).value();
-        workspace_.frontmost =
-            AppIdentity{QStringLiteral("org.example.Editor"), QStringLiteral("Editor")};
+        workspace_.setFrontmost(
+            AppIdentity{QStringLiteral("org.example.Editor"), QStringLiteral("Editor")});
         monitor_ = std::make_unique<ClipboardMonitor>(*store_, pasteboard_, workspace_, settings_);
     }
 

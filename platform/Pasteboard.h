@@ -53,10 +53,17 @@ public:
         Q_UNUSED(kept);
     }
 
+    // Whether `changed` reports every change made by another program. Where it does not,
+    // the only way to notice a change is to look at `changeCount` now and then.
+    virtual bool reportsChanges() const { return false; }
+
 signals:
-    // Emitted on the main thread soon after `changeCount` moves for a change made by
-    // another program; a hint to look now rather than at the next poll.
-    void changed();
+    // `changeCount` moved to `changeCount` for a change made by another program (never for
+    // our own writes). Emitted on the pasteboard's own thread the moment the change is
+    // known, before any later change is counted, once per change and in order: a receiver
+    // connects directly, must be thread-safe, and must return quickly, since the next
+    // change waits for it. Only where `reportsChanges`.
+    void changed(qint64 changeCount);
 
     // The program that owned the clipboard went away (exited, or closed the window that
     // owned it) while the clipboard held the contents of change `changeCount`: the

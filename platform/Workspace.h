@@ -12,7 +12,8 @@ class Workspace {
 public:
     virtual ~Workspace() = default;
 
-    // The app that owns the active window; none when no window is active. Main thread.
+    // The app that owns the active window; none when no window is active. Any thread: the
+    // clipboard's own thread asks it as each copy is reported.
     virtual std::optional<AppIdentity> frontmostApplication() const = 0;
 
     // Whether this desktop tells which app is in front at all. Where it does not, excluded

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -92,8 +94,9 @@ struct ClipboardMonitor::Change {
     bool paused = false;
 };
 
-// The background half of the monitor. Queued tasks hold it and check `alive`, which the
-// monitor clears when it goes, so a task queued before that does nothing.
+// The half of the monitor that other threads reach: the clipboard's thread notes changes
+// here, and queued tasks do their work here. Both check `alive`, which the monitor clears
+// (under `noteMutex`) when it goes, so nothing noted or queued before that does anything.
 struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
     HistoryStore& store;
     Pasteboard& pasteboard;
@@ -101,24 +104,32 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
     AppSettings& settings;
     TextRecognizer recognizeText;
     Clock clock;
+    SerialQueue& readQueue;
     SerialQueue& recordQueue;
     SerialQueue& ocrQueue;
     // Alive as long as any queued work: the queues stop before its QObject part goes.
     ClipboardMonitor* monitor = nullptr;
     std::atomic<bool> alive{true};
+    std::atomic<bool> paused{false};
+    // Held while a change is noted, so that changes are queued in the order of their counts.
+    mutable std::mutex noteMutex;
+    int64_t lastChangeCount = 0;
 
     Worker(HistoryStore& store, Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings,
-           TextRecognizer recognizeText, Clock clock, SerialQueue& recordQueue,
-           SerialQueue& ocrQueue)
+           TextRecognizer recognizeText, Clock clock, SerialQueue& readQueue,
+           SerialQueue& recordQueue, SerialQueue& ocrQueue)
         : store(store),
           pasteboard(pasteboard),
           workspace(workspace),
           settings(settings),
           recognizeText(std::move(recognizeText)),
           clock(std::move(clock)),
+          readQueue(readQueue),
           recordQueue(recordQueue),
-          ocrQueue(ocrQueue) {}
+          ocrQueue(ocrQueue),
+          lastChangeCount(pasteboard.changeCount()) {}
 
+    void noteChange(int64_t count);
     void readAndRecord(const Change& change);
     // The id of the clip the change was recorded as; none when it was not recorded.
     std::optional<int64_t> record(const Change& change, const QSet<QString>& types,
@@ -135,8 +146,6 @@ ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard,
                                    TextRecognizer recognizeText, Clock clock, QObject* parent)
     : QObject(parent),
       pasteboard_(pasteboard),
-      workspace_(workspace),
-      lastChangeCount_(pasteboard.changeCount()),
       ocrQueue_(QStringLiteral("com.quenmarsh.brimwell.ocr")),
       recordQueue_(QStringLiteral("com.quenmarsh.brimwell.record")),
       // Reads run at the process's own priority: a copy must be read before the next copy
@@ -145,45 +154,55 @@ ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Pasteboard& pasteboard,
                  SerialQueue::Priority::normal) {
     worker_ =
         std::make_shared<Worker>(store, pasteboard, workspace, settings, std::move(recognizeText),
-                                 std::move(clock), recordQueue_, ocrQueue_);
+                                 std::move(clock), readQueue_, recordQueue_, ocrQueue_);
     worker_->monitor = this;
 }
 
 ClipboardMonitor::~ClipboardMonitor() {
+    // Waits for a change being noted on the clipboard's thread; later ones do nothing.
+    std::lock_guard lock(worker_->noteMutex);
     worker_->alive = false;
 }
 
 void ClipboardMonitor::start() {
-    if (timer_) {
+    if (std::exchange(started_, true)) {
         return;
     }
-    timer_ = new QTimer(this);
-    timer_->setInterval(pollInterval);
-    connect(timer_, &QTimer::timeout, this, &ClipboardMonitor::poll);
-    // A clipboard that reports its changes is looked at at once, so that copies made in
-    // quick succession are each read before the next one replaces them.
-    connect(&pasteboard_, &Pasteboard::changed, this, &ClipboardMonitor::poll);
-    timer_->start();
+    if (pasteboard_.reportsChanges()) {
+        // The lambda holds the worker, not the monitor: a change reported while the monitor
+        // goes finds it no longer alive.
+        connect(
+            &pasteboard_, &Pasteboard::changed, this,
+            [worker = worker_](qint64 count) { worker->noteChange(count); }, Qt::DirectConnection);
+    } else {
+        timer_ = new QTimer(this);
+        timer_->setInterval(pollInterval);
+        connect(timer_, &QTimer::timeout, this, &ClipboardMonitor::poll);
+        timer_->start();
+    }
+    poll();
 }
 
 void ClipboardMonitor::poll() {
-    const int64_t count = pasteboard_.changeCount();
-    if (count == lastChangeCount_) {
-        return;
-    }
-    lastChangeCount_ = count;
-    Change change;
-    change.count = count;
-    change.paused = paused_;
-    if (const std::optional<AppIdentity> front = workspace_.frontmostApplication()) {
-        change.source = presentOrNone(front->appId);
-        change.appName = presentOrNone(front->name);
-    }
-    readQueue_.async([worker = worker_, change] {
-        if (worker->alive) {
-            worker->readAndRecord(change);
-        }
-    });
+    worker_->noteChange(pasteboard_.changeCount());
+}
+
+int64_t ClipboardMonitor::lastChangeCount() const {
+    std::lock_guard lock(worker_->noteMutex);
+    return worker_->lastChangeCount;
+}
+
+void ClipboardMonitor::setLastChangeCount(int64_t count) {
+    std::lock_guard lock(worker_->noteMutex);
+    worker_->lastChangeCount = std::max(worker_->lastChangeCount, count);
+}
+
+bool ClipboardMonitor::isPaused() const {
+    return worker_->paused.load();
+}
+
+void ClipboardMonitor::setPaused(bool paused) {
+    worker_->paused.store(paused);
 }
 
 void ClipboardMonitor::waitUntilIdle() {
@@ -203,6 +222,26 @@ QList<ContentBlob> ClipboardMonitor::readBlobs(const PasteboardContents& content
         }
     }
     return blobs;
+}
+
+void ClipboardMonitor::Worker::noteChange(int64_t count) {
+    std::lock_guard lock(noteMutex);
+    if (!alive || count <= lastChangeCount) {
+        return;
+    }
+    lastChangeCount = count;
+    Change change;
+    change.count = count;
+    change.paused = paused.load();
+    if (const std::optional<AppIdentity> front = workspace.frontmostApplication()) {
+        change.source = presentOrNone(front->appId);
+        change.appName = presentOrNone(front->name);
+    }
+    readQueue.async([worker = shared_from_this(), change] {
+        if (worker->alive) {
+            worker->readAndRecord(change);
+        }
+    });
 }
 
 // Reads the clipboard now and hands what it holds on to be recorded: the next copy may

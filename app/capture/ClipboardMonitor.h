@@ -21,8 +21,12 @@ class QTimer;
 class Workspace;
 struct PasteboardContents;
 
-// The capture engine. It watches the clipboard's change counter on the main thread, and
-// for every change it notices it reads the clipboard on its read queue; then, on its record
+// The capture engine. It notes every change of the clipboard the moment it learns of it:
+// where the clipboard reports its changes, on the clipboard's own thread as each change is
+// reported (so no view or busy main thread can make it miss one), elsewhere by looking at
+// the change counter every `pollInterval` on the main thread. Noting a change takes its
+// count, its source (the front app) and the pause flag, and queues its read, in one step.
+// For every change noted it reads the clipboard on its read queue; then, on its record
 // queue and in the same order, it asks the capture policy of that moment whether the copy
 // may be kept, records it (a repeated copy moves to the top), applies retention and announces
 // historyDidChange; a new image clip then goes on to text recognition on the recognition queue.
@@ -34,8 +38,9 @@ struct PasteboardContents;
 // (brimwell.monitor). Nothing is reported to the caller: a copy that cannot be read or recorded is
 // dropped and the next one is handled normally.
 //
-// The collaborators must outlive the monitor. Its own state (the pause flag, the last
-// change count) belongs to the main thread; the queued work never touches it.
+// The collaborators must outlive the monitor; the workspace must answer
+// `frontmostApplication` on any thread. Its own state (the pause flag, the last change
+// count) may be read and set from any thread; the queued work never touches it.
 class ClipboardMonitor : public QObject {
     Q_OBJECT
 
@@ -60,27 +65,30 @@ public:
     // Stops both queues: work already queued is dropped, work under way finishes first.
     ~ClipboardMonitor() override;
 
-    // Starts watching: a poll every `pollInterval`, and one at once whenever the clipboard
-    // reports a change. A second call does nothing; nothing stops it.
+    // Starts watching: through the clipboard's own reports where it makes them (no timer
+    // then, nothing wakes up while the clipboard is idle), else a poll every `pollInterval`.
+    // Looks once at once, for a change made since creation. A second call does nothing;
+    // nothing stops it. Main thread.
     void start();
 
-    // One look at the change counter. When it moved, the change is consumed (also when it
-    // turns out not to be recorded), the front app is noted as its source, and the read
-    // and record is queued with the pause flag of this moment. Main thread.
+    // One look at the change counter. When it moved, the change is noted as every change
+    // is: consumed (also when it turns out not to be recorded), the front app taken as its
+    // source, and the read and record queued with the pause flag of this moment. Any thread.
     void poll();
 
     // The clipboard that is watched; the paster writes to it.
     Pasteboard& pasteboard() const { return pasteboard_; }
 
-    // The change count last seen. The paster sets it right after its own write, in the
-    // same main-thread step, so that its write is not recorded as a copy.
-    int64_t lastChangeCount() const { return lastChangeCount_; }
-    void setLastChangeCount(int64_t count) { lastChangeCount_ = count; }
+    // The change count last noted. The paster sets it right after its own write, so that
+    // its write is not recorded as a copy where the clipboard cannot tell our writes from
+    // other programs' changes; it never moves back, so a copy noted meanwhile stays noted.
+    int64_t lastChangeCount() const;
+    void setLastChangeCount(int64_t count);
 
     // While paused every change is still consumed and traced, but skipped; resuming never
     // records a change made while paused. Every monitor starts unpaused.
-    bool isPaused() const { return paused_; }
-    void setPaused(bool paused) { paused_ = paused; }
+    bool isPaused() const;
+    void setPaused(bool paused);
 
     // Blocks until every read and recognition queued so far has finished. For tests and
     // tools; main thread.
@@ -102,11 +110,10 @@ private:
     struct Worker;
 
     Pasteboard& pasteboard_;
-    Workspace& workspace_;
+    bool started_ = false;
     QTimer* timer_ = nullptr;
-    int64_t lastChangeCount_ = 0;
-    bool paused_ = false;
-    // What the queued work uses, shared with it; it holds no state of the monitor's.
+    // The noting of changes and what the queued work uses, shared with the clipboard's
+    // thread and the queues, so that neither ever reaches a monitor that is gone.
     std::shared_ptr<Worker> worker_;
     // Declared in this order so that the read queue stops first, then the record queue: a
     // read under way while the monitor goes may still queue its record, and a record its

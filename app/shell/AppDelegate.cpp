@@ -84,7 +84,11 @@ Result<void> AppDelegate::launch() {
         updater_->start();
     }
     CaptureLog::debug([&] {
-        return QStringLiteral("started, polling every 0.5 s, history at ") + databasePath_;
+        const QString watching = monitor_->pasteboard().reportsChanges()
+                                     ? QStringLiteral("as it reports each change")
+                                     : QStringLiteral("polled every 0.5 s");
+        return QStringLiteral("started, watching the clipboard ") + watching +
+               QStringLiteral(", history at ") + databasePath_;
     });
     scheduleFirstView();
     return {};

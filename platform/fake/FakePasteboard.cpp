@@ -69,13 +69,24 @@ void FakePasteboard::write(const QList<PasteboardItem>& items) {
 
 void FakePasteboard::simulateCopy(const QList<PasteboardItem>& items,
                                   const QStringList& extraTypes) {
+    int64_t count = 0;
     {
         std::lock_guard lock(mutex_);
         items_ = items;
         extraTypes_ = extraTypes;
-        ++changeCount_;
+        count = ++changeCount_;
     }
-    emit changed();
+    emit changed(count);
+}
+
+bool FakePasteboard::reportsChanges() const {
+    std::lock_guard lock(mutex_);
+    return reportsChanges_;
+}
+
+void FakePasteboard::setReportsChanges(bool reports) {
+    std::lock_guard lock(mutex_);
+    reportsChanges_ = reports;
 }
 
 void FakePasteboard::failReads(const Error& error, int times) {

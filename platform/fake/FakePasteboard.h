@@ -36,6 +36,11 @@ public:
     // the calling thread.
     void simulateHandOverRequest();
 
+    // What `setReportsChanges` said last; true at first, as for the desktops' clipboards.
+    // `changed` is emitted either way.
+    bool reportsChanges() const override;
+    void setReportsChanges(bool reports);
+
     // Always accepts.
     bool acceptHandOvers() override { return true; }
     void finishHandOver(int64_t changeCount, bool kept) override;
@@ -60,6 +65,7 @@ public:
 private:
     mutable std::mutex mutex_;
     int64_t changeCount_ = 0;
+    bool reportsChanges_ = true;
     QList<PasteboardItem> items_;
     QStringList extraTypes_;
     Error readError_;

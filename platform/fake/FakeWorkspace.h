@@ -5,11 +5,10 @@
 #include <QHash>
 #include <QMutex>
 
-// A workspace whose answers a test sets. `iconPNG` may be called from any thread.
+// A workspace whose answers a test sets. `frontmostApplication`, `setFrontmost` and
+// `iconPNG` may be called from any thread.
 class FakeWorkspace : public Workspace {
 public:
-    // What `frontmostApplication` returns.
-    std::optional<AppIdentity> frontmost;
     // What `runningApplications` returns.
     QList<AppIdentity> running;
     // The icon of each path; a path not listed gets `defaultIcon`.
@@ -18,7 +17,15 @@ public:
     // What `knowsFrontmostApplication` returns.
     bool knowsFrontmost = true;
 
-    std::optional<AppIdentity> frontmostApplication() const override { return frontmost; }
+    std::optional<AppIdentity> frontmostApplication() const override {
+        QMutexLocker lock(&mutex_);
+        return frontmost_;
+    }
+    // What `frontmostApplication` returns from now on.
+    void setFrontmost(std::optional<AppIdentity> app) {
+        QMutexLocker lock(&mutex_);
+        frontmost_ = std::move(app);
+    }
     bool knowsFrontmostApplication() const override { return knowsFrontmost; }
     QList<AppIdentity> runningApplications() const override { return running; }
 
@@ -37,5 +44,6 @@ public:
 
 private:
     mutable QMutex mutex_;
+    std::optional<AppIdentity> frontmost_;
     mutable QStringList iconRequests_;
 };

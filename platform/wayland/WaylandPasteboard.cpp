@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 #include <QLoggingCategory>
 #include <algorithm>
@@ -29,10 +30,11 @@ constexpr qsizetype kMaxPendingOwnSelections = 64;
 class OfferReader {
 public:
     OfferReader(WaylandConnection& connection, WaylandDataControl& control, uint64_t serial,
-                const WaylandClipboardLimits& limits, qsizetype maxBytes)
+                const WaylandClipboardLimits& limits, qsizetype maxBytes, int newerSelection)
         : connection_(connection),
           control_(control),
           serial_(serial),
+          newerSelection_(newerSelection),
           limits_(limits),
           budget_(std::min(limits.maxTotalBytes, maxBytes)),
           readDeadline_(Clock::now() + limits.totalTimeout) {}
@@ -74,11 +76,17 @@ private:
         for (;;) {
             const Clock::time_point now = Clock::now();
             const Clock::time_point deadline = std::min(now + limits_.answerTimeout, readDeadline_);
-            pollfd pfd{fd, POLLIN, 0};
+            pollfd pfds[2] = {{fd, POLLIN, 0}, {newerSelection_, POLLIN, 0}};
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-            const int ready = poll(&pfd, 1, int(std::max<int64_t>(wait, 0)));
+            const int ready = poll(pfds, 2, int(std::max<int64_t>(wait, 0)));
             if (ready < 0 && errno == EINTR) {
                 continue;
+            }
+            // A newer copy: the rest of this one is not worth waiting for.
+            if (ready > 0 && pfds[1].revents != 0) {
+                stopped_ = true;
+                changed_ = true;
+                return std::nullopt;
             }
             if (ready <= 0) {
                 stopped_ = true;
@@ -107,6 +115,7 @@ private:
     WaylandConnection& connection_;
     WaylandDataControl& control_;
     const uint64_t serial_;
+    const int newerSelection_;
     const WaylandClipboardLimits& limits_;
     const qsizetype budget_;
     const Clock::time_point readDeadline_;
@@ -129,6 +138,36 @@ PasteboardContents concealedMarkerOnly() {
     contents.items = {item};
     return contents;
 }
+
+// An eventfd that becomes readable when a newer selection is announced, registered with
+// the pasteboard for as long as one read lasts.
+class NewerSelectionSignal {
+public:
+    NewerSelectionSignal(std::mutex& mutex, QList<int>& registered)
+        : mutex_(mutex), registered_(registered), fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        std::lock_guard lock(mutex_);
+        registered_.append(fd_);
+    }
+    ~NewerSelectionSignal() {
+        {
+            std::lock_guard lock(mutex_);
+            registered_.removeOne(fd_);
+        }
+        if (fd_ != -1) {
+            close(fd_);
+        }
+    }
+    NewerSelectionSignal(const NewerSelectionSignal&) = delete;
+    NewerSelectionSignal& operator=(const NewerSelectionSignal&) = delete;
+
+    // -1 when the system gave no eventfd: poll then ignores it, and a read runs its course.
+    int fd() const { return fd_; }
+
+private:
+    std::mutex& mutex_;
+    QList<int>& registered_;
+    const int fd_;
+};
 
 }  // namespace
 
@@ -170,6 +209,8 @@ QString WaylandPasteboard::protocolName() const {
 }
 
 Result<PasteboardContents> WaylandPasteboard::read(qsizetype maxBytes) {
+    // Registered before the selection is looked at, so no newer one can slip past it.
+    const NewerSelectionSignal newer(readsMutex_, readSignals_);
     uint64_t serial = 0;
     QList<QByteArray> types;
     if (!connection_->run([&] {
@@ -179,7 +220,7 @@ Result<PasteboardContents> WaylandPasteboard::read(qsizetype maxBytes) {
         return std::unexpected(Error(QStringLiteral("the connection to the compositor is gone")));
     }
     types = types.mid(0, limits_.maxTargets);
-    OfferReader reader(*connection_, *control_, serial, limits_, maxBytes);
+    OfferReader reader(*connection_, *control_, serial, limits_, maxBytes, newer.fd());
     PasteboardContents contents;
     bool concealed = false;
     if (types.contains(kPasswordHintType)) {
@@ -254,6 +295,13 @@ void WaylandPasteboard::selectionAnnounced() {
     if (pendingOwnSelections_.isEmpty()) {
         selectionEmpty_ = types.isEmpty();
     }
-    ++changeCount_;
-    QMetaObject::invokeMethod(this, &Pasteboard::changed, Qt::QueuedConnection);
+    const int64_t count = ++changeCount_;
+    {
+        std::lock_guard lock(readsMutex_);
+        const uint64_t one = 1;
+        for (const int fd : std::as_const(readSignals_)) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+        }
+    }
+    emit changed(count);
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 
 class WaylandConnection;
 
@@ -38,9 +39,13 @@ public:
     // says so. Fails with kOwnerTimedOut when the owner stops answering, with
     // kOwnerChangedDuringRead when another copy landed while reading, and when the
     // connection to the compositor is gone.
+    // A read stops waiting for its owner the moment a newer selection is announced.
     Result<PasteboardContents> read(qsizetype maxBytes) override;
     // Serves `items` under every MIME type of their families from a source of our own.
     void write(const QList<PasteboardItem>& items) override;
+
+    // Every selection the compositor announces but our own, from the connection's thread.
+    bool reportsChanges() const override { return true; }
 
     // The data-control protocol in use ("ext-data-control-v1", ...).
     QString protocolName() const;
@@ -59,4 +64,7 @@ private:
     QList<QList<QByteArray>> pendingOwnSelections_;
     // Whether the clipboard is empty once every announcement still to come has arrived.
     bool selectionEmpty_ = true;
+    // The signals of the reads under way, told of every newer selection.
+    std::mutex readsMutex_;
+    QList<int> readSignals_;
 };

@@ -21,8 +21,8 @@ struct wl_array;
 // window's app id, its name the Name of its desktop entry. KWin offers that protocol only to
 // a program whose installed desktop entry runs it by its absolute path and lists the protocol
 // under X-KDE-Wayland-Interfaces; elsewhere no window is known and `frontmostApplication` is
-// none. Same contract as WaylandWorkspace: `frontmostApplication` and `runningApplications`
-// are for the main thread; `iconPNG` may be called from any thread.
+// none. Same contract as WaylandWorkspace: every call may come from any
+// thread.
 class WaylandPlasmaWorkspace : public Workspace {
 public:
     // Connects to `socket` (empty: $WAYLAND_DISPLAY). Fails only when no compositor answers.

@@ -22,8 +22,7 @@ struct wl_array;
 // connection and thread of its own; an app's id is its toplevel's app id, its name the Name
 // of its desktop entry. Where the compositor offers no such protocol (GNOME; KDE Plasma has
 // WaylandPlasmaWorkspace), no window is known: `frontmostApplication` is none, so excluded
-// apps cannot be recognised there. `frontmostApplication` and `runningApplications` are for the
-// main thread; `iconPNG` may be called from any thread.
+// apps cannot be recognised there. Every call may come from any thread.
 class WaylandWorkspace : public Workspace {
 public:
     // Connects to `socket` (empty: $WAYLAND_DISPLAY). Fails only when no compositor answers.

@@ -12,6 +12,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPasteboard, "brimwell.pasteboard")
 
+Error changedDuringRead() {
+    return Error(QStringLiteral("the clipboard changed while it was read"), ErrorDomain::pasteboard,
+                 Pasteboard::kOwnerChangedDuringRead);
+}
+
 // Our own owner changes not yet seen from XFixes. A write whose change the server dropped
 // leaves its entry behind only until then, so a handful is plenty; the cap bounds it anyway.
 constexpr qsizetype kMaxPendingOwnChanges = 64;
@@ -60,19 +65,23 @@ Result<PasteboardContents> X11Pasteboard::read(qsizetype maxBytes) {
         return std::unexpected(opened.error());
     }
     X11SelectionReader& reader = **opened;
+    // A newer copy not counted yet: reading it now would only be thrown away.
+    if (countedOwner && *countedOwner != reader.initialOwner()) {
+        return std::unexpected(changedDuringRead());
+    }
     PasteboardContents contents;
     if (reader.hasOwner()) {
         contents = ClipboardTypeMapping::contentsFor(
             reader.targets(), [&reader](const QByteArray& target) { return reader.fetch(target); });
     }
-    const bool uncounted = countedOwner && *countedOwner != reader.initialOwner();
-    if (reader.ownerChanged() || uncounted) {
-        return std::unexpected(Error(QStringLiteral("the clipboard changed while it was read"),
-                                     ErrorDomain::pasteboard, kOwnerChangedDuringRead));
+    if (reader.ownerChanged()) {
+        return std::unexpected(changedDuringRead());
     }
     switch (reader.stopped()) {
         case X11SelectionReader::Stop::none:
             break;
+        case X11SelectionReader::Stop::ownerChanged:
+            return std::unexpected(changedDuringRead());
         case X11SelectionReader::Stop::timedOut:
             return std::unexpected(
                 Error(QStringLiteral("the clipboard owner did not answer in time"),
@@ -187,13 +196,14 @@ void X11Pasteboard::ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTi
             this, [this, count] { emit ownerVanished(count); }, Qt::QueuedConnection);
         return;
     }
+    int64_t count = 0;
     {
         std::lock_guard lock(mutex_);
         countedOwner_ = owner;
         if (ownChanges_.removeOne(std::pair{owner, selectionTime})) {
             return;
         }
-        ++changeCount_;
+        count = ++changeCount_;
     }
-    QMetaObject::invokeMethod(this, &Pasteboard::changed, Qt::QueuedConnection);
+    emit changed(count);
 }

@@ -33,13 +33,16 @@ public:
     int64_t changeCount() const override;
     // Fails with kOwnerTimedOut when the owner does not answer any of its requests in time,
     // with kOwnerChangedDuringRead when another copy landed while reading (or just before,
-    // and was not counted yet), and when the owner breaks off a transfer. Never reads more
+    // and was not counted yet; a read stops waiting for its owner the moment another copy
+    // lands), and when the owner breaks off a transfer. Never reads more
     // than the limits' `maxTotalBytes`, however large `maxBytes` is.
     Result<PasteboardContents> read(qsizetype maxBytes) override;
     void write(const QList<PasteboardItem>& items) override;
     // Takes the CLIPBOARD_MANAGER selection unless another client holds it.
     bool acceptHandOvers() override;
     void finishHandOver(int64_t changeCount, bool kept) override;
+    // Every owner change XFixes reports but our own writes, from the watcher's thread.
+    bool reportsChanges() const override { return true; }
 
     // Blocks until the contents of our last write are no longer ours to serve (another
     // client took the selection); returns at once when we serve nothing. Lets a process

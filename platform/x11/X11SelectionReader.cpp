@@ -191,13 +191,13 @@ X11Connection::Clock::time_point X11SelectionReader::answerDeadline() const {
 }
 
 X11Event X11SelectionReader::nextEvent(X11Connection::Clock::time_point deadline) {
-    while (X11Event event = connection_->waitForEvent(deadline)) {
-        if (!connection_->isOwnerChange(*event)) {
-            return event;
-        }
+    X11Event event = connection_->waitForEvent(deadline);
+    if (event && connection_->isOwnerChange(*event)) {
         changed_ = true;
+        giveUp(Stop::ownerChanged);
+        return nullptr;
     }
-    return nullptr;
+    return event;
 }
 
 void X11SelectionReader::giveUp(Stop reason) {

@@ -14,8 +14,9 @@
 // thread. It asks the owner for targets one at a time (ConvertSelection), follows INCR
 // transfers, and bounds every wait and every byte: an owner that does not answer a request in
 // time, sends more than the read may take in, or breaks off a transfer stops the read (every
-// later fetch gets nothing), so a hung owner costs one timeout per read. It also notices,
-// through XFixes, whether the selection changed owner while it was reading.
+// later fetch gets nothing), so a hung owner costs one timeout per read. It watches the
+// selection's owner through XFixes: the moment the owner changes, the read stops waiting
+// and stops (`Stop::ownerChanged`), so a newer copy never waits behind an older one.
 class X11SelectionReader {
 public:
     struct Limits {
@@ -32,10 +33,11 @@ public:
 
     // Why a read stopped before its caller was done with it.
     enum class Stop {
-        none,        // still reading
-        timedOut,    // the owner did not answer a request or an INCR chunk in time
-        overBudget,  // the owner offered more bytes than `maxTotalBytes` leaves room for
-        broken       // a transfer broke off (the server or the owner failed mid-way)
+        none,         // still reading
+        timedOut,     // the owner did not answer a request or an INCR chunk in time
+        overBudget,   // the owner offered more bytes than `maxTotalBytes` leaves room for
+        broken,       // a transfer broke off (the server or the owner failed mid-way)
+        ownerChanged  // the selection changed owner: what is still to come is another copy's
     };
 
     // Connects to `display` (empty: $DISPLAY) and starts watching the selection's owner.

@@ -22,6 +22,7 @@ X11Workspace::X11Workspace(std::unique_ptr<X11Desktop> desktop)
 X11Workspace::~X11Workspace() = default;
 
 std::optional<AppIdentity> X11Workspace::frontmostApplication() const {
+    std::lock_guard lock(mutex_);
     desktop_->discardEvents();
     const auto window = desktop_->windowIdentity(desktop_->activeWindow());
     if (!window) {
@@ -31,6 +32,7 @@ std::optional<AppIdentity> X11Workspace::frontmostApplication() const {
 }
 
 QList<AppIdentity> X11Workspace::runningApplications() const {
+    std::lock_guard lock(mutex_);
     desktop_->discardEvents();
     QList<AppIdentity> apps;
     QSet<QString> seen;

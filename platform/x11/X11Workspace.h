@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 #include <QString>
 #include <memory>
+#include <mutex>
 
 class IconTheme;
 class X11Desktop;
@@ -14,8 +15,8 @@ struct X11WindowIdentity;
 
 // The desktop on X11 as an EWMH window manager publishes it. An app's id is the one its
 // window gives (see X11WindowIdentity); its name is the Name of its desktop entry, else its
-// WM_CLASS class. `open`, `frontmostApplication` and `runningApplications` are for the main
-// thread; `iconPNG` may be called from any thread.
+// WM_CLASS class. Every call may come from any thread; calls that talk to the X server take
+// turns on its one connection.
 class X11Workspace : public Workspace {
 public:
     // Connects to `display` (":N"; empty: $DISPLAY).
@@ -42,6 +43,8 @@ private:
     bool isRegularWindow(xcb_window_t window) const;
     bool isOwnWindow(xcb_window_t window) const;
 
+    // Held while `desktop_` is used: its connection serves one thread at a time.
+    mutable std::mutex mutex_;
     std::unique_ptr<X11Desktop> desktop_;
     std::unique_ptr<IconTheme> iconTheme_;
     DesktopEntries entries_;

@@ -95,7 +95,7 @@ std::optional<DesktopEntries::Entry> DesktopEntries::entryForApp(const QString& 
             return entry;
         }
     }
-    const QList<ScannedEntry>& scanned = scannedEntries(folders);
+    const QList<ScannedEntry> scanned = scannedEntries(folders);
     for (const ScannedEntry& candidate : scanned) {
         if (candidate.id.compare(appId, Qt::CaseInsensitive) == 0) {
             return candidate.entry;
@@ -183,8 +183,9 @@ std::optional<DesktopEntries::Entry> DesktopEntries::read(const QString& path) {
     return entry;
 }
 
-const QList<DesktopEntries::ScannedEntry>& DesktopEntries::scannedEntries(
+QList<DesktopEntries::ScannedEntry> DesktopEntries::scannedEntries(
     const QStringList& folders) const {
+    std::lock_guard lock(scanMutex_);
     QHash<QString, QDateTime> stamps;
     for (const QString& folder : folders) {
         stamps.insert(folder, QFileInfo(folder).lastModified());

@@ -6,11 +6,12 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <mutex>
 #include <optional>
 
 // The applications' desktop entries in the XDG data folders ($XDG_DATA_HOME, then each of
 // $XDG_DATA_DIRS, read at every call; an entry in an earlier folder hides the same file in a
-// later one). Used by one thread at a time.
+// later one). Every call may come from any thread.
 class DesktopEntries {
 public:
     // What an installed entry tells about its app.
@@ -55,8 +56,10 @@ private:
     static std::optional<Entry> read(const QString& path);
     // Every entry with its desktop-file id, from a scan of all folders, rebuilt when a
     // folder's modification time changes.
-    const QList<ScannedEntry>& scannedEntries(const QStringList& folders) const;
+    QList<ScannedEntry> scannedEntries(const QStringList& folders) const;
 
+    // Held while the scan is looked at or rebuilt.
+    mutable std::mutex scanMutex_;
     mutable QList<ScannedEntry> scanned_;
     mutable QHash<QString, QDateTime> scannedFolders_;
 };

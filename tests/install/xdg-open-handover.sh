@@ -67,7 +67,7 @@ display=:$(head -n1 "$work/display")
 run brimwell --set hasSeenWelcome=true >/dev/null
 run brimwell >"$work/trace.out" 2>"$work/trace" &
 app=$!
-wait_for grep -q "started, polling every" "$work/trace" || fail "the installed app did not start"
+wait_for grep -q "started, watching the clipboard" "$work/trace" || fail "the installed app did not start"
 
 run xdg-open brimwell://show || fail "xdg-open failed while URL commands are off"
 wait_for grep -q "url ignored: allowURLCommands is off" "$work/trace" ||

@@ -9,8 +9,10 @@
 #include "core/PasteboardTypes.h"
 #include "platform/fake/FakeKeySender.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11SelectionOwner.h"
+#include "platform/x11/X11SelectionReader.h"
 #include "support/TestImages.h"
 #include "support/WaitUntil.h"
 #include "support/Xclip.h"
@@ -79,8 +81,8 @@ protected:
         Result<std::unique_ptr<X11Pasteboard>> pasteboard = X11Pasteboard::create(display());
         ASSERT_TRUE(pasteboard) << pasteboard.error().message.toStdString();
         pasteboard_ = std::move(*pasteboard);
-        workspace_.frontmost =
-            AppIdentity{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")};
+        workspace_.setFrontmost(
+            AppIdentity{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")});
         monitor_ = std::make_unique<ClipboardMonitor>(*store_, *pasteboard_, workspace_, settings_);
         monitor_->start();
     }
@@ -219,13 +221,13 @@ TEST_F(CaptureIntegrationTest, ConcealedCopiesAndCopiesInAnExcludedAppNeverReach
                       {"x-kde-passwordManagerHint", "x-kde-passwordManagerHint", "secret"}});
     waitUntilHandled(0);
 
-    workspace_.frontmost =
-        AppIdentity{QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC")};
+    workspace_.setFrontmost(
+        AppIdentity{QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC")});
     const int64_t before = pasteboard_->changeCount();
     xclipCopy({}, "hunter2-from-the-vault");
     waitUntilHandled(before);
-    workspace_.frontmost =
-        AppIdentity{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")};
+    workspace_.setFrontmost(
+        AppIdentity{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")});
 
     xclipCopy({}, "an ordinary copy");
     ASSERT_TRUE(waitForClip(QStringLiteral("an ordinary copy")));
@@ -381,6 +383,71 @@ TEST_F(CaptureIntegrationTest, CopiesMadeInQuickSuccessionAreEachRecorded) {
         titles.prepend(clip.title);
     }
     EXPECT_TRUE(allRecorded) << titles.join(u',').toStdString();
+}
+
+// A clipboard owner that never answers: it takes the selection on a connection of its own
+// and leaves every request unanswered, as a hung program does.
+class HungOwner {
+public:
+    explicit HungOwner(const QByteArray& display)
+        : connection_(X11Connection::open(display).value()) {
+        const xcb_window_t window = connection_->createWindow(0);
+        xcb_set_selection_owner(connection_->handle(), window, connection_->atom("CLIPBOARD"),
+                                XCB_CURRENT_TIME);
+        connection_->flush();
+    }
+
+    // Waits until a client asks for the clipboard's contents; false when none asked in time.
+    bool waitForRequest() {
+        const auto deadline = X11Connection::Clock::now() + kRecorded;
+        while (X11Event event = connection_->waitForEvent(deadline)) {
+            if (x11EventCode(*event) == XCB_SELECTION_REQUEST) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::unique_ptr<X11Connection> connection_;
+};
+
+TEST_F(CaptureIntegrationTest, AReadWaitingForAHungOwnerGivesWayToTheNextCopyAtOnce) {
+    // Timeouts far longer than the test may take: only giving way can let the copy through.
+    X11SelectionReader::Limits patient;
+    patient.answerTimeout = std::chrono::minutes(10);
+    patient.totalTimeout = std::chrono::minutes(10);
+    monitor_.reset();
+    pasteboard_ = X11Pasteboard::create(display(), patient).value();
+    monitor_ = std::make_unique<ClipboardMonitor>(*store_, *pasteboard_, workspace_, settings_);
+    monitor_->start();
+
+    HungOwner hung(display());
+    ASSERT_TRUE(hung.waitForRequest()) << "the monitor never asked the hung owner";
+    xclipCopy({}, "copied after the hang");
+    ASSERT_TRUE(waitForClip(QStringLiteral("copied after the hang")));
+    monitor_->waitUntilIdle();
+    EXPECT_EQ(history().size(), 1) << "nothing of the hung owner's copy is recorded";
+}
+
+TEST_F(CaptureIntegrationTest, ABurstIsRecordedChangeByChangeWhileTheMainThreadIsBusy) {
+    // The main thread never runs its event loop here: every copy is noticed, read and
+    // recorded by the capture's own threads alone.
+    constexpr int kCopies = 40;
+    std::unique_ptr<X11SelectionOwner> owner;
+    for (int i = 1; i <= kCopies; ++i) {
+        const QByteArray text = "burst copy " + QByteArray::number(i);
+        owner = ownClipboard({{"UTF8_STRING", "UTF8_STRING", text}});
+        ASSERT_TRUE(owner);
+        ASSERT_TRUE(waitUntilBlocked(
+            [&] {
+                const QList<ClipItem> clips = history();
+                return !clips.isEmpty() && clips.first().title == QString::fromUtf8(text);
+            },
+            kRecorded))
+            << "copy " << i << " was not recorded";
+    }
+    EXPECT_EQ(history().size(), kCopies);
 }
 
 }  // namespace

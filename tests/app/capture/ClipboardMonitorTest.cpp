@@ -14,6 +14,7 @@
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+#include <QTimer>
 #include <atomic>
 #include <future>
 
@@ -36,8 +37,8 @@ protected:
     void SetUp() override {
         HistoryFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        workspace_.frontmost =
-            AppIdentity{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")};
+        workspace_.setFrontmost(
+            AppIdentity{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")});
         makeMonitor();
     }
 
@@ -116,9 +117,9 @@ TEST_F(ClipboardMonitorTest, RecordsACopyWithItsSourceAppTracesItAndAnnouncesIt)
 }
 
 TEST_F(ClipboardMonitorTest, ACopyWithNoFrontAppHasNoSourceAndTracesUnknown) {
-    workspace_.frontmost.reset();
+    workspace_.setFrontmost(std::nullopt);
     copy({textItem("from nowhere")});
-    workspace_.frontmost = AppIdentity{QString(), QString()};
+    workspace_.setFrontmost(AppIdentity{QString(), QString()});
     copy({textItem("from a window without a name")});
 
     const QList<ClipItem> items = history();
@@ -148,7 +149,7 @@ TEST_F(ClipboardMonitorTest, SkippedCopiesAreTracedLoggedAndNeverRecordedLater) 
          {},
          [this] {
              monitor_->setPaused(true);
-             workspace_.frontmost = AppIdentity{"org.keepassxc.KeePassXC", "KeePassXC"};
+             workspace_.setFrontmost(AppIdentity{"org.keepassxc.KeePassXC", "KeePassXC"});
          },
          "recording paused",
          "paused"},
@@ -169,7 +170,7 @@ TEST_F(ClipboardMonitorTest, SkippedCopiesAreTracedLoggedAndNeverRecordedLater) 
          {},
          [this] {
              set(SettingsKey::excludedBundleIds, QStringList{"com.example.Vault"});
-             workspace_.frontmost = AppIdentity{"com.example.Vault", "Vault"};
+             workspace_.setFrontmost(AppIdentity{"com.example.Vault", "Vault"});
          },
          "excluded app",
          "excludedApp"},
@@ -197,7 +198,7 @@ TEST_F(ClipboardMonitorTest, SkippedCopiesAreTracedLoggedAndNeverRecordedLater) 
     for (const SkipCase& test : cases) {
         SCOPED_TRACE(test.name);
         monitor_->setPaused(false);
-        workspace_.frontmost = AppIdentity{"org.gnome.TextEditor", "Text Editor"};
+        workspace_.setFrontmost(AppIdentity{"org.gnome.TextEditor", "Text Editor"});
         set(SettingsKey::excludedBundleIds, QStringList{});
         set(SettingsKey::maxItemMegabytes, 50);
         if (test.arrange) {
@@ -450,7 +451,7 @@ TEST_F(ClipboardMonitorTest, AReadDelayedWhileAPasswordManagerCopiesRecordsNothi
     ASSERT_TRUE(waitUntil([&] { return pasteboard_.readCount() == 1; }));
     pasteboard_.simulateCopy({textItem("another draft")});
     monitor_->poll();
-    workspace_.frontmost = AppIdentity{"org.keepassxc.KeePassXC", "KeePassXC"};
+    workspace_.setFrontmost(AppIdentity{"org.keepassxc.KeePassXC", "KeePassXC"});
     pasteboard_.simulateCopy({textItem(secret)});
     monitor_->poll();
     later.set_value();
@@ -486,19 +487,50 @@ TEST_F(ClipboardMonitorTest, ReadBlobsKeepsItemNumbersAndEmptyDataAndPassesOverT
                   {Types::plainText, "a", 0}, {Types::rtf, "", 0}, {Types::plainText, "b", 2}}));
 }
 
-TEST_F(ClipboardMonitorTest, OnceStartedAReportedChangeIsPolledAtOnceAndTheTimerCatchesTheRest) {
+TEST_F(ClipboardMonitorTest, AReportedChangeIsNotedInsideItsReportAndNoTimerRuns) {
+    pasteboard_.simulateCopy({textItem("made before the start")});
     monitor_->start();
     monitor_->start();
-    pasteboard_.simulateCopy({textItem("reported by the clipboard")});
-    // Polled inside the signal, before any timer could fire.
+    // The change made between creation and start is looked at by the start itself.
     EXPECT_EQ(monitor_->lastChangeCount(), pasteboard_.changeCount());
+    EXPECT_EQ(monitor_->findChildren<QTimer*>(), QList<QTimer*>());
     monitor_->waitUntilIdle();
 
-    // A change the clipboard does not report is found by the next timed poll.
-    pasteboard_.write({textItem("not reported")});
+    pasteboard_.simulateCopy({textItem("reported by the clipboard")});
+    // Noted within the report, with the app in front at that moment as its source.
+    EXPECT_EQ(monitor_->lastChangeCount(), pasteboard_.changeCount());
+    workspace_.setFrontmost(AppIdentity{"org.keepassxc.KeePassXC", "KeePassXC"});
+    monitor_->waitUntilIdle();
+    const QList<ClipItem> items = history();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.first().title, QStringLiteral("reported by the clipboard"));
+    EXPECT_EQ(items.first().sourceBundleId, QStringLiteral("org.gnome.TextEditor"));
+
+    // A report of a change already noted, or of an older one, queues nothing.
+    const int reads = pasteboard_.readCount();
+    emit pasteboard_.changed(pasteboard_.changeCount());
+    emit pasteboard_.changed(pasteboard_.changeCount() - 1);
+    monitor_->waitUntilIdle();
+    EXPECT_EQ(pasteboard_.readCount(), reads);
+}
+
+TEST_F(ClipboardMonitorTest, AClipboardThatReportsNothingIsPolledByTheTimer) {
+    pasteboard_.setReportsChanges(false);
+    monitor_->start();
+    EXPECT_EQ(monitor_->findChildren<QTimer*>().size(), 1);
+    pasteboard_.write({textItem("never reported")});
     EXPECT_NE(monitor_->lastChangeCount(), pasteboard_.changeCount());
-    ASSERT_TRUE(waitUntil([&] { return history().size() == 2; }));
-    EXPECT_EQ(history().first().title, QStringLiteral("not reported"));
+    ASSERT_TRUE(waitUntil([&] { return history().size() == 1; }));
+    EXPECT_EQ(history().first().title, QStringLiteral("never reported"));
+}
+
+TEST_F(ClipboardMonitorTest, TheLastChangeCountNeverMovesBack) {
+    copy({textItem("one")});
+    const int64_t seen = monitor_->lastChangeCount();
+    monitor_->setLastChangeCount(seen - 1);
+    EXPECT_EQ(monitor_->lastChangeCount(), seen);
+    monitor_->setLastChangeCount(seen + 5);
+    EXPECT_EQ(monitor_->lastChangeCount(), seen + 5);
 }
 
 }  // namespace

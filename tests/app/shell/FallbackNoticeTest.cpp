@@ -120,7 +120,7 @@ TEST(FallbackNoticeTest, TheTraceAndTheTrayTooltipSayWhyCaptureNeedsDataControl)
     QByteArray trace;
     ASSERT_TRUE(waitUntil([&] {
         trace.append(app.readAllStandardError());
-        return trace.contains("started, polling every 0.5 s");
+        return trace.contains("started, watching the clipboard");
     })) << trace.toStdString();
 
     const QByteArray notice =

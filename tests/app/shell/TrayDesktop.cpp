@@ -60,7 +60,7 @@ bool TrayDesktop::startApp(const QStringList& arguments, const QProcessEnvironme
     app_ = std::make_unique<QProcess>();
     app_->setProcessEnvironment(environment);
     app_->start(BRIMWELL_EXECUTABLE, arguments);
-    return app_->waitForStarted(kToolTimeoutMs) && waitForTrace("started, polling every 0.5 s");
+    return app_->waitForStarted(kToolTimeoutMs) && waitForTrace("started, watching the clipboard");
 }
 
 QByteArray TrayDesktop::appTrace() {

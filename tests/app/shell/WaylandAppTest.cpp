@@ -54,7 +54,7 @@ protected:
         }
         app_.setProcessEnvironment(environment());
         app_.start(BRIMWELL_EXECUTABLE, {});
-        return app_.waitForStarted(30'000) && waitForTrace("started, polling every 0.5 s");
+        return app_.waitForStarted(30'000) && waitForTrace("started, watching the clipboard");
     }
 
     bool waitForTrace(const QByteArray& text) {

@@ -68,7 +68,7 @@ TEST(FakeKeySenderTest, RecordsCallsInOrderAndRunsThePasteHook) {
 TEST(FakeWorkspaceTest, AnswersWhatTheTestSet) {
     FakeWorkspace workspace;
     EXPECT_FALSE(workspace.frontmostApplication());
-    workspace.frontmost = AppIdentity{"org.keepassxc.KeePassXC", "KeePassXC"};
+    workspace.setFrontmost(AppIdentity{"org.keepassxc.KeePassXC", "KeePassXC"});
     workspace.running = {{"firefox", "Firefox"}};
     workspace.icons.insert("/a.txt", "text-icon");
     EXPECT_EQ(workspace.frontmostApplication()->name, "KeePassXC");

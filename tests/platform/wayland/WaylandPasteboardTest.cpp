@@ -2,6 +2,7 @@
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDataControl.h"
 #include "platform/wayland/WaylandPasteboard.h"
+#include "support/ReportedChanges.h"
 #include "support/SwayServer.h"
 #include "support/TestImages.h"
 #include "support/TestItems.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -131,20 +131,20 @@ TEST_F(WaylandPasteboardTest, ReadsWhatWlCopyCopiesWithStoredTypesAndExactBytes)
     }
 }
 
-TEST_F(WaylandPasteboardTest, CountsEachCopyOnceAndSignalsIt) {
-    int changed = 0;
-    QObject::connect(pasteboard_.get(), &Pasteboard::changed, [&] { ++changed; });
+TEST_F(WaylandPasteboardTest, CountsEachCopyOnceAndReportsIt) {
+    EXPECT_TRUE(pasteboard_->reportsChanges());
+    const ReportedChanges reported(*pasteboard_);
     const int64_t start = pasteboard_->changeCount();
     wlCopy("one");
     wlCopy("two");
     EXPECT_EQ(pasteboard_->changeCount(), start + 2);
-    EXPECT_TRUE(waitUntil([&] { return changed >= 2; }));
+    EXPECT_TRUE(waitUntil([&] { return reported.counts().size() >= 2; }));
+    EXPECT_EQ(reported.counts(), (QList<qint64>{start + 1, start + 2}));
 }
 
 TEST_F(WaylandPasteboardTest, OurWriteIsServedUnderEveryTypeOfItsFamilyAndCountedOnce) {
     const QByteArray png = TestImages::solid({16, 16});
-    int changed = 0;
-    QObject::connect(pasteboard_.get(), &Pasteboard::changed, [&] { ++changed; });
+    const ReportedChanges reported(*pasteboard_);
     const int64_t before = pasteboard_->changeCount();
     pasteboard_->write({item({{Types::plainText, "caf\xc3\xa9"},
                               {Types::html, "<i>caf\xc3\xa9</i>"},
@@ -172,8 +172,7 @@ TEST_F(WaylandPasteboardTest, OurWriteIsServedUnderEveryTypeOfItsFamilyAndCounte
     }
     // The compositor announced our own selection back long before the pastes were served.
     EXPECT_EQ(pasteboard_->changeCount(), before + 1);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(reported.counts(), QList<qint64>());
 
     // Read back by a second pasteboard, as another instance would.
     std::unique_ptr<WaylandPasteboard> other = open();

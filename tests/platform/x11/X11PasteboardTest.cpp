@@ -3,6 +3,7 @@
 #include "platform/x11/X11EventThread.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Transfer.h"
+#include "support/ReportedChanges.h"
 #include "support/TestImages.h"
 #include "support/TestItems.h"
 #include "support/WaitUntil.h"
@@ -10,7 +11,6 @@
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
-#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <future>
 #include <list>
@@ -258,9 +258,9 @@ TEST_F(X11PasteboardTest, ServesTwentyMegabytesThroughIncrToXclipAndToOurOwnRead
     EXPECT_TRUE(contents.items[0].dataForType(Types::png) == image);
 }
 
-TEST_F(X11PasteboardTest, OurWriteMovesTheCounterOnceAndOnlyOthersCopiesEmitChanged) {
-    int changed = 0;
-    QObject::connect(pasteboard_.get(), &Pasteboard::changed, [&changed] { ++changed; });
+TEST_F(X11PasteboardTest, OurWriteMovesTheCounterOnceAndOnlyOthersCopiesAreReported) {
+    EXPECT_TRUE(pasteboard_->reportsChanges());
+    const ReportedChanges reported(*pasteboard_);
     const int64_t start = pasteboard_->changeCount();
     pasteboard_->write({item({{Types::plainText, "ours"}})});
     EXPECT_EQ(pasteboard_->changeCount(), start + 1);
@@ -270,9 +270,8 @@ TEST_F(X11PasteboardTest, OurWriteMovesTheCounterOnceAndOnlyOthersCopiesEmitChan
     // our own write has been handled too, and must not have counted.
     xclipCopy({}, "theirs");
     EXPECT_EQ(pasteboard_->changeCount(), start + 2);
-    ASSERT_TRUE(waitUntil([&] { return changed >= 1; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(changed, 1);
+    ASSERT_TRUE(waitUntil([&] { return !reported.counts().isEmpty(); }));
+    EXPECT_EQ(reported.counts(), QList<qint64>{start + 2});
 
     // Writing over our own earlier write counts once as well.
     pasteboard_->write({item({{Types::plainText, "one"}})});
@@ -280,6 +279,8 @@ TEST_F(X11PasteboardTest, OurWriteMovesTheCounterOnceAndOnlyOthersCopiesEmitChan
     EXPECT_EQ(pasteboard_->changeCount(), start + 4);
     xclipCopy({}, "theirs again");
     EXPECT_EQ(pasteboard_->changeCount(), start + 5);
+    ASSERT_TRUE(waitUntil([&] { return reported.counts().size() >= 2; }));
+    EXPECT_EQ(reported.counts(), (QList<qint64>{start + 2, start + 5}));
     EXPECT_EQ(readOrFail().items, QList{item({{Types::plainText, "theirs again"}})});
 }
 
