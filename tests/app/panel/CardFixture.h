@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/common/Clock.h"
+#include "app/panel/HistoryImageProvider.h"
 #include "app/panel/HistoryViewModel.h"
+#include "app/panel/SymbolImageProvider.h"
 #include "app/support/HistoryFixture.h"
 #include "core/ClipBuilder.h"
 #include "core/PasteboardTypes.h"
@@ -13,6 +15,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <memory>
 
 // A view model over the fixture's real database for tests of what cards show, with no
@@ -34,6 +39,20 @@ protected:
         icons_ = std::make_unique<IconTheme>(QString(), QStringList{}, QStringList{pixmaps});
         model_ = std::make_unique<HistoryViewModel>(
             *store_, *store_, entries_, *icons_, Clock([] { return now; }), [] { return false; });
+    }
+
+    // A QML engine for the panel's views, drawn by Qt Quick's software renderer, with the
+    // panel's image providers over the fixture's view model.
+    std::unique_ptr<QQmlEngine> makeSoftwareEngine() const {
+        if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software) {
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        }
+        auto engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->addImageProvider(HistoryImageProvider::providerId,
+                                 new HistoryImageProvider(*model_));
+        engine->addImageProvider(SymbolImageProvider::providerId, new SymbolImageProvider(*icons_));
+        return engine;
     }
 
     // Records `blobs` as copied `secondsAgo` before now; returns the stored clip.

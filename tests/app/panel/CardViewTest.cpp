@@ -69,15 +69,7 @@ protected:
     void SetUp() override {
         CardFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software) {
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        }
-        engine_ = std::make_unique<QQmlEngine>();
-        engine_->addImportPath(QStringLiteral("qrc:/"));
-        engine_->addImageProvider(HistoryImageProvider::providerId,
-                                  new HistoryImageProvider(*model_));
-        engine_->addImageProvider(SymbolImageProvider::providerId,
-                                  new SymbolImageProvider(*icons_));
+        engine_ = makeSoftwareEngine();
         QObject::connect(engine_.get(), &QQmlEngine::warnings,
                          [this](const QList<QQmlError>& errors) {
                              for (const QQmlError& error : errors) {

@@ -25,15 +25,7 @@ protected:
     void SetUp() override {
         CardFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software) {
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        }
-        engine_ = std::make_unique<QQmlEngine>();
-        engine_->addImportPath(QStringLiteral("qrc:/"));
-        engine_->addImageProvider(HistoryImageProvider::providerId,
-                                  new HistoryImageProvider(*model_));
-        engine_->addImageProvider(SymbolImageProvider::providerId,
-                                  new SymbolImageProvider(*icons_));
+        engine_ = makeSoftwareEngine();
         theme_ = std::make_unique<ThemeController>(settings_);
         quickLook_ = std::make_unique<QuickLookController>(*engine_, *theme_);
         panel_ = std::make_unique<HistoryPanelController>(HistoryPanelController::Collaborators{

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <future>
 #include <limits>
 
 namespace {
@@ -251,6 +252,32 @@ TEST_F(WaylandPasteboardTest, AnOwnerThatNeverWritesCostsOneTimeoutAndTheNextCop
     wlCopy("fresh", {}, pasteboard.get());
     EXPECT_EQ(readOrFail(pasteboard.get()).items,
               QList<PasteboardItem>{item({{Types::plainText, "fresh"}})});
+}
+
+TEST_F(WaylandPasteboardTest, AReadWaitingForASilentOwnerStopsWhenANewerCopyLands) {
+    // Timeouts far longer than the test may take: only the newer copy can end the read.
+    WaylandClipboardLimits limits;
+    limits.answerTimeout = 10min;
+    limits.totalTimeout = 10min;
+    std::unique_ptr<WaylandPasteboard> pasteboard = open(limits);
+    ASSERT_TRUE(pasteboard);
+    const SilentOwner owner(sway_, {"stuck text"}, *pasteboard);
+    ASSERT_TRUE(owner.owning());
+
+    // The read starts while wl-copy is still being launched for the newer copy; should it
+    // start after the newer copy landed, it reads that copy instead, also without waiting.
+    std::future<Result<PasteboardContents>> stuck =
+        std::async(std::launch::async, [&] { return pasteboard->read(kNoBudget); });
+    wlCopy("newer", {}, pasteboard.get());
+    ASSERT_EQ(stuck.wait_for(60s), std::future_status::ready) << "the read never stopped";
+    const Result<PasteboardContents> contents = stuck.get();
+    if (contents) {
+        EXPECT_EQ(contents->items, QList<PasteboardItem>{item({{Types::plainText, "newer"}})});
+    } else {
+        EXPECT_EQ(contents.error().code, Pasteboard::kOwnerChangedDuringRead);
+    }
+    EXPECT_EQ(readOrFail(pasteboard.get()).items,
+              QList<PasteboardItem>{item({{Types::plainText, "newer"}})});
 }
 
 TEST_F(WaylandPasteboardTest, APasswordManagersHintMakesTheCopyConcealedWithNothingElseRead) {
