@@ -561,25 +561,46 @@ Result<void> migrate(sqlite3* db) {
     return {};
 }
 
+// The file at `path` as an O_PATH descriptor, the link itself where `path` is a symbolic
+// link. Such a descriptor does no I/O, and closing it (unlike closing any other descriptor
+// of the file) leaves this process's POSIX locks on the file alone: SQLite's locks on a
+// history this process has open already, which tell other processes that the log is in
+// use, survive a second store opening the same file.
+FileDescriptor lookAt(const QString& path) {
+    return FileDescriptor(
+        ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// Brings the regular file at `path`, with `status`, to mode 0600; never through a link.
+Result<void> makeOwnerOnly(const QString& path, const struct stat& status) {
+    if ((status.st_mode & 07777) == (S_IRUSR | S_IWUSR) ||
+        ::fchmodat(AT_FDCWD, QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR,
+                   AT_SYMLINK_NOFOLLOW) == 0) {
+        return {};
+    }
+    return std::unexpected(
+        Error(QStringLiteral("cannot make %1 private: %2").arg(path, qt_error_string(errno)),
+              ErrorDomain::system, errno));
+}
+
 // Makes the file at `path` private before SQLite opens it: creates it with mode 0600 when
 // nothing is there yet (SQLite would create it 0644), and brings an existing regular file
 // to 0600. A symbolic link is not followed and anything but a regular file is left alone;
 // SQLite then meets it and reports why it cannot be opened.
 Result<void> makePrivateFile(const QString& path) {
-    const FileDescriptor fd(::open(QFile::encodeName(path).constData(),
-                                   O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                                   S_IRUSR | S_IWUSR));
+    FileDescriptor fd = lookAt(path);
+    if (!fd.isValid() && errno == ENOENT) {
+        // Nothing there yet, so no lock of ours to lose by closing it.
+        const FileDescriptor created(::open(QFile::encodeName(path).constData(),
+                                            O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                            S_IRUSR | S_IWUSR));
+        fd = lookAt(path);
+    }
     struct stat status {};
-    if (!fd.isValid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        (status.st_mode & 07777) == (S_IRUSR | S_IWUSR)) {
+    if (!fd.isValid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return {};
     }
-    if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) {
-        return std::unexpected(
-            Error(QStringLiteral("cannot make %1 private: %2").arg(path, qt_error_string(errno)),
-                  ErrorDomain::system, errno));
-    }
-    return {};
+    return makeOwnerOnly(path, status);
 }
 
 Result<void> configure(sqlite3* db) {
@@ -598,36 +619,27 @@ Result<void> configure(sqlite3* db) {
 // creates it with the database's mode and never follows a link there either; this check
 // gives the clear error at once instead of a failed write later.
 Result<void> makePrivateLogFile(const QString& path) {
-    const FileDescriptor fd(::open(QFile::encodeName(path).constData(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    const int openError = errno;
-    if (!fd.isValid() && openError == ENOENT) {
+    const FileDescriptor fd = lookAt(path);
+    if (!fd.isValid() && errno == ENOENT) {
         return {};
-    }
-    if (!fd.isValid() && openError == ELOOP) {
-        return std::unexpected(
-            Error(QStringLiteral("cannot use %1: it is a symbolic link").arg(path),
-                  ErrorDomain::sqlite, SQLITE_CANTOPEN));
     }
     struct stat status {};
     if (!fd.isValid() || ::fstat(fd.get(), &status) != 0) {
-        const int error = fd.isValid() ? errno : openError;
         return std::unexpected(
-            Error(QStringLiteral("cannot open %1: %2").arg(path, qt_error_string(error)),
-                  ErrorDomain::system, error));
+            Error(QStringLiteral("cannot open %1: %2").arg(path, qt_error_string(errno)),
+                  ErrorDomain::system, errno));
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return std::unexpected(
+            Error(QStringLiteral("cannot use %1: it is a symbolic link").arg(path),
+                  ErrorDomain::sqlite, SQLITE_CANTOPEN));
     }
     if (!S_ISREG(status.st_mode)) {
         return std::unexpected(
             Error(QStringLiteral("cannot use %1: it is not a regular file").arg(path),
                   ErrorDomain::sqlite, SQLITE_CANTOPEN));
     }
-    if ((status.st_mode & 07777) != (S_IRUSR | S_IWUSR) &&
-        ::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) {
-        return std::unexpected(
-            Error(QStringLiteral("cannot make %1 private: %2").arg(path, qt_error_string(errno)),
-                  ErrorDomain::system, errno));
-    }
-    return {};
+    return makeOwnerOnly(path, status);
 }
 
 Result<void> makePrivateLogFiles(const QString& databasePath) {

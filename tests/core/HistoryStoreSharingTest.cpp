@@ -191,6 +191,28 @@ TEST_F(HistoryStoreSharingTest, AReadOnlyStoreSeesCommitsAndNeverHoldsUpTheWrite
     EXPECT_EQ(reader->item(*(*during)->id).value_or(std::nullopt), **during);
 }
 
+// The locks that tell other processes this one still uses the log are POSIX locks, which a
+// process loses on closing any descriptor of the file: opening a second store must not
+// touch the files in a way that drops the first one's. Were they dropped, the sqlite3 shell
+// would take itself for the last user when it closes, and delete the log under the writer.
+TEST_F(HistoryStoreSharingTest, AnotherProcessClosingNeverTakesTheLogFromUnderOurStores) {
+    auto writer = open();
+    ASSERT_TRUE(writer);
+    recorded(*writer, textClip("first", at(0)));
+    auto reader = openReadOnly();
+    ASSERT_TRUE(reader);
+    auto second = open();
+    ASSERT_TRUE(second);
+    {
+        SqliteShell shell(path());
+        ASSERT_TRUE(shell.run("SELECT count(*) FROM items;"));
+    }
+    EXPECT_TRUE(QFile::exists(path() + QStringLiteral("-wal")));
+    EXPECT_TRUE(QFile::exists(path() + QStringLiteral("-shm")));
+    recorded(*writer, textClip("second", at(1)));
+    EXPECT_EQ(reader->count().value_or(-1), 2);
+}
+
 TEST_F(HistoryStoreSharingTest, AReadOnlyStoreRefusesEveryWriteAndChangesNothing) {
     auto writer = open();
     ASSERT_TRUE(writer);
