@@ -112,10 +112,14 @@ constexpr const char* kListedItems =
 
 constexpr const char* kMaxPinOrder = "SELECT MAX(pin_order) FROM items WHERE pinned = 1";
 
-constexpr const char* kCountRule =
-    "DELETE FROM items WHERE pinned = 0 AND id NOT IN (\n"
+constexpr const char* kUnpinnedCount = "SELECT COUNT(*) FROM items WHERE pinned = 0";
+
+// The `?` oldest unpinned clips: found from the oldest end of the creation-time index, so
+// that trimming a history at its limit costs a step per clip removed, whatever its size.
+constexpr const char* kOldestUnpinned =
+    "DELETE FROM items WHERE id IN (\n"
     "    SELECT id FROM items WHERE pinned = 0\n"
-    "    ORDER BY created_at DESC, id DESC LIMIT ?\n"
+    "    ORDER BY created_at ASC, id ASC LIMIT ?\n"
     ")";
 
 // Stored times lie between the years 1 and 9999; no age limit longer than that span can
@@ -267,6 +271,19 @@ Result<int64_t> change(sqlite3* db, const char* sql, Bind&& bind) {
         return std::unexpected(ran.error());
     }
     return sqlite3_changes64(db);
+}
+
+// The one integer that the query `sql` answers.
+Result<int64_t> integer(sqlite3* db, const char* sql) {
+    auto statement = SqliteStatement::prepare(db, sql);
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    auto stepped = statement->step();
+    if (!stepped) {
+        return std::unexpected(stepped.error());
+    }
+    return statement->integer(0);
 }
 
 // Runs the write statement `sql` with the parameters that `bind` sets.
@@ -1052,17 +1069,7 @@ Result<QList<HistoryStore::Listing::Unreadable>> HistoryStore::listEach(
 }
 
 Result<int64_t> HistoryStore::count() {
-    return serialized([&]() -> Result<int64_t> {
-        auto statement = SqliteStatement::prepare(db_, "SELECT COUNT(*) FROM items");
-        if (!statement) {
-            return std::unexpected(statement.error());
-        }
-        auto stepped = statement->step();
-        if (!stepped) {
-            return std::unexpected(stepped.error());
-        }
-        return statement->integer(0);
-    });
+    return serialized([&] { return integer(db_, "SELECT COUNT(*) FROM items"); });
 }
 
 Result<void> HistoryStore::setOCRText(int64_t id, const std::optional<QString>& text) {
@@ -1147,9 +1154,16 @@ Result<int64_t> HistoryStore::applyRetention(const RetentionPolicy& policy, cons
                 }
                 deleted += *old;
             }
-            auto beyond = change(db_, kCountRule, [&](SqliteStatement& s) {
-                s.bind(1, std::max<int64_t>(policy.maxCount, 0));
-            });
+            auto unpinned = integer(db_, kUnpinnedCount);
+            if (!unpinned) {
+                return unpinned;
+            }
+            const int64_t excess = *unpinned - std::max<int64_t>(policy.maxCount, 0);
+            if (excess <= 0) {
+                return deleted;
+            }
+            auto beyond =
+                change(db_, kOldestUnpinned, [&](SqliteStatement& s) { s.bind(1, excess); });
             if (!beyond) {
                 return beyond;
             }
