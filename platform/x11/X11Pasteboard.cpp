@@ -60,24 +60,27 @@ Result<PasteboardContents> X11Pasteboard::read(qsizetype maxBytes) {
     // The change this read belongs to, and the owner that made it as far as the watcher
     // has seen: a reader that finds another owner was opened after a change not yet counted.
     const auto [count, countedOwner] = countedChange();
-    Result<std::unique_ptr<X11SelectionReader>> opened = X11SelectionReader::open(display_, limits);
+    Result<std::unique_ptr<X11SelectionReader>> opened = takeReader(limits);
     if (!opened) {
         return std::unexpected(opened.error());
     }
-    X11SelectionReader& reader = **opened;
+    // Kept for the next read once this one is over, however it ends.
+    const std::unique_ptr<X11SelectionReader, ReaderReturn> reader(opened->release(),
+                                                                   ReaderReturn{this});
     // A newer copy not counted yet: reading it now would only be thrown away.
-    if (countedOwner && *countedOwner != reader.initialOwner()) {
+    if (countedOwner && *countedOwner != reader->initialOwner()) {
         return std::unexpected(changedDuringRead());
     }
     PasteboardContents contents;
-    if (reader.hasOwner()) {
+    if (reader->hasOwner()) {
         contents = ClipboardTypeMapping::contentsFor(
-            reader.targets(), [&reader](const QByteArray& target) { return reader.fetch(target); });
+            reader->targets(),
+            [&reader](const QByteArray& target) { return reader->fetch(target); });
     }
-    if (reader.ownerChanged()) {
+    if (reader->ownerChanged()) {
         return std::unexpected(changedDuringRead());
     }
-    switch (reader.stopped()) {
+    switch (reader->stopped()) {
         case X11SelectionReader::Stop::none:
             break;
         case X11SelectionReader::Stop::ownerChanged:
@@ -95,6 +98,27 @@ Result<PasteboardContents> X11Pasteboard::read(qsizetype maxBytes) {
     }
     contents.changeCount = count;
     return contents;
+}
+
+Result<std::unique_ptr<X11SelectionReader>> X11Pasteboard::takeReader(
+    const X11SelectionReader::Limits& limits) {
+    std::unique_ptr<X11SelectionReader> kept;
+    {
+        std::lock_guard lock(readerMutex_);
+        kept = std::move(idleReader_);
+    }
+    if (kept && kept->restart(limits)) {
+        return kept;
+    }
+    return X11SelectionReader::open(display_, limits);
+}
+
+void X11Pasteboard::ReaderReturn::operator()(X11SelectionReader* reader) const {
+    std::unique_ptr<X11SelectionReader> returned(reader);
+    std::lock_guard lock(pasteboard->readerMutex_);
+    if (!pasteboard->idleReader_) {
+        pasteboard->idleReader_ = std::move(returned);
+    }
 }
 
 std::pair<int64_t, std::optional<xcb_window_t>> X11Pasteboard::countedChange() const {

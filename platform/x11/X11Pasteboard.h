@@ -16,8 +16,9 @@ class X11SelectionOwner;
 
 // The CLIPBOARD selection of an X display as a Pasteboard. The change counter moves on
 // every owner change that XFixes reports, and synchronously within `write` for our own
-// writes (whose owner change is then not counted again). Each `read` uses a connection of
-// its own on the calling thread; each `write` serves the new contents from a thread of
+// writes (whose owner change is then not counted again). Each `read` runs on the calling
+// thread over a connection that no other read uses at the same time (the last read's, kept
+// for the next one, or a new one); each `write` serves the new contents from a thread of
 // its own until another client takes the selection.
 class X11Pasteboard final : public Pasteboard {
     Q_OBJECT
@@ -60,6 +61,14 @@ private:
     void ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime, bool ownerGone);
     // The change count with the owner of the selection at that count, when known.
     std::pair<int64_t, std::optional<xcb_window_t>> countedChange() const;
+    // A reader started with `limits`: the idle one restarted, else a new one.
+    Result<std::unique_ptr<X11SelectionReader>> takeReader(
+        const X11SelectionReader::Limits& limits);
+    // Hands a finished reader back to be the idle one (deletes it when there is one already).
+    struct ReaderReturn {
+        X11Pasteboard* pasteboard;
+        void operator()(X11SelectionReader* reader) const;
+    };
 
     const QByteArray display_;
     const X11SelectionReader::Limits limits_;
@@ -71,6 +80,9 @@ private:
     // first one.
     std::optional<xcb_window_t> countedOwner_;
     std::shared_ptr<X11SelectionOwner> owner_;
+    // The reader of the last read, kept so that the next one needs no new connection.
+    std::mutex readerMutex_;
+    std::unique_ptr<X11SelectionReader> idleReader_;
     std::unique_ptr<X11ClipboardWatcher> watcher_;
     std::unique_ptr<X11ClipboardManager> manager_;
 };

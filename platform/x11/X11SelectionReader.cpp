@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11Transfer.h"
 
+#include <xcb/xfixes.h>
 #include <algorithm>
 #include <cstring>
 
@@ -36,6 +37,23 @@ bool X11SelectionReader::start() {
     targetsAtom_ = atoms[1];
     incr_ = atoms[2];
     property_ = atoms[3];
+    return beginRead();
+}
+
+bool X11SelectionReader::restart(const Limits& limits) {
+    limits_ = limits;
+    readDeadline_ = X11Connection::Clock::now() + limits.totalTimeout;
+    changed_ = false;
+    stop_ = Stop::none;
+    bytesRead_ = 0;
+    xcb_destroy_window(connection_->handle(), window_);
+    // What is queued is about the windows of earlier reads; later arrivals are passed over.
+    while (X11Event event{xcb_poll_for_event(connection_->handle())}) {
+    }
+    return !connection_->hasError() && beginRead();
+}
+
+bool X11SelectionReader::beginRead() {
     // PropertyChangeMask: INCR chunks are announced by PropertyNotify on our window.
     window_ = connection_->createWindow(XCB_EVENT_MASK_PROPERTY_CHANGE);
     if (window_ == XCB_NONE || !connection_->watchOwnerChanges(window_, clipboard_)) {
@@ -48,6 +66,11 @@ bool X11SelectionReader::start() {
     }
     initialOwner_ = *owner;
     return true;
+}
+
+bool X11SelectionReader::isOwnerChange(const xcb_generic_event_t& event) const {
+    return connection_->isOwnerChange(event) &&
+           reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event).window == window_;
 }
 
 QList<QByteArray> X11SelectionReader::targets() {
@@ -81,7 +104,7 @@ bool X11SelectionReader::ownerChanged() {
         changed_ = true;
     }
     while (X11Event event{xcb_poll_for_queued_event(connection_->handle())}) {
-        if (connection_->isOwnerChange(*event)) {
+        if (isOwnerChange(*event)) {
             changed_ = true;
         }
     }
@@ -192,7 +215,7 @@ X11Connection::Clock::time_point X11SelectionReader::answerDeadline() const {
 
 X11Event X11SelectionReader::nextEvent(X11Connection::Clock::time_point deadline) {
     X11Event event = connection_->waitForEvent(deadline);
-    if (event && connection_->isOwnerChange(*event)) {
+    if (event && isOwnerChange(*event)) {
         changed_ = true;
         giveUp(Stop::ownerChanged);
         return nullptr;

@@ -45,6 +45,12 @@ public:
     static Result<std::unique_ptr<X11SelectionReader>> open(const QByteArray& display,
                                                             const Limits& limits);
 
+    // Starts another read on the same connection, with `limits`, as `open` starts the first:
+    // on a window of its own, so that nothing a server or owner still sends about an earlier
+    // read is taken for this one, and with the clipboard's owner learnt anew. False when the
+    // connection failed; the reader is then of no further use.
+    bool restart(const Limits& limits);
+
     // Whether the clipboard had an owner when the reader opened.
     bool hasOwner() const { return initialOwner_ != XCB_NONE; }
     // The clipboard's owner when the reader opened; XCB_NONE when it had none.
@@ -68,6 +74,9 @@ public:
 private:
     X11SelectionReader(std::unique_ptr<X11Connection> connection, const Limits& limits);
     bool start();
+    bool beginRead();
+    // Whether `event` reports an owner change to this read's window.
+    bool isOwnerChange(const xcb_generic_event_t& event) const;
     std::optional<X11Property> convert(xcb_atom_t target);
     std::optional<X11Property> takeProperty(xcb_atom_t property);
     std::optional<X11Property> takeIncremental(xcb_atom_t property, const X11Property& header);
