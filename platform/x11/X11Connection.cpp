@@ -86,11 +86,18 @@ bool X11Connection::enableXFixes() {
 }
 
 bool X11Connection::watchOwnerChanges(xcb_window_t window, xcb_atom_t selection) {
-    const xcb_void_cookie_t cookie = xcb_xfixes_select_selection_input_checked(
+    return succeeded(requestOwnerChanges(window, selection));
+}
+
+xcb_void_cookie_t X11Connection::requestOwnerChanges(xcb_window_t window, xcb_atom_t selection) {
+    return xcb_xfixes_select_selection_input_checked(
         connection_, window, selection,
         XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
             XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
             XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+}
+
+bool X11Connection::succeeded(xcb_void_cookie_t cookie) {
     X11Reply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
     return !error;
 }
@@ -174,15 +181,14 @@ QList<QByteArray> X11Connection::atomNames(const QList<xcb_atom_t>& atoms) {
 
 xcb_window_t X11Connection::createWindow(uint32_t eventMask) {
     const xcb_window_t window = xcb_generate_id(connection_);
+    return succeeded(requestWindow(window, eventMask)) ? window : XCB_NONE;
+}
+
+xcb_void_cookie_t X11Connection::requestWindow(xcb_window_t window, uint32_t eventMask) {
     const uint32_t values[] = {eventMask};
-    xcb_void_cookie_t cookie = xcb_create_window_checked(
-        connection_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 1, 1, 0,
-        XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
-    if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
-        std::free(error);
-        return XCB_NONE;
-    }
-    return window;
+    return xcb_create_window_checked(connection_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 1, 1,
+                                     0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                                     XCB_CW_EVENT_MASK, values);
 }
 
 size_t X11Connection::maximumPayloadBytes() const {

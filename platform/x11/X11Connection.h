@@ -51,6 +51,8 @@ public:
     // owner's window destroyed, the owner's client gone); needs `enableXFixes`. Checked: once
     // this returns true, every later change is reported. False when the server refused.
     bool watchOwnerChanges(xcb_window_t window, xcb_atom_t selection);
+    // The same request, sent without waiting: `succeeded` tells later whether it did.
+    xcb_void_cookie_t requestOwnerChanges(xcb_window_t window, xcb_atom_t selection);
     // Whether `event` is such a report.
     bool isOwnerChange(const xcb_generic_event_t& event) const;
 
@@ -73,6 +75,12 @@ public:
     // An unmapped input-only window of ours with `eventMask` selected, or XCB_NONE when the
     // server refused it.
     xcb_window_t createWindow(uint32_t eventMask);
+    // The same request for the window `window` (an id from xcb_generate_id), sent without
+    // waiting: `succeeded` tells later whether it did.
+    xcb_void_cookie_t requestWindow(xcb_window_t window, uint32_t eventMask);
+    // Whether the checked request of `cookie` succeeded. Waits for the server only when no
+    // reply to a later request has come yet.
+    bool succeeded(xcb_void_cookie_t cookie);
 
     // The most bytes of payload one request may carry (BIG-REQUESTS counted), less room
     // for the request's own header.

@@ -54,14 +54,16 @@ bool X11SelectionReader::restart(const Limits& limits) {
 }
 
 bool X11SelectionReader::beginRead() {
+    window_ = xcb_generate_id(connection_->handle());
     // PropertyChangeMask: INCR chunks are announced by PropertyNotify on our window.
-    window_ = connection_->createWindow(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    if (window_ == XCB_NONE || !connection_->watchOwnerChanges(window_, clipboard_)) {
-        return false;
-    }
-    // The owner is learnt after the watch is in place, so no change can slip between them.
+    const xcb_void_cookie_t created =
+        connection_->requestWindow(window_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    const xcb_void_cookie_t watched = connection_->requestOwnerChanges(window_, clipboard_);
+    // The owner is learnt after the watch is in place, so no change can slip between them;
+    // its answer comes after both requests were handled, so one round trip serves all three.
     const std::optional<xcb_window_t> owner = connection_->selectionOwner(clipboard_);
-    if (!owner) {
+    const bool ready = connection_->succeeded(created) && connection_->succeeded(watched);
+    if (!ready || !owner) {
         return false;
     }
     initialOwner_ = *owner;
