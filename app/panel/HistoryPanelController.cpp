@@ -60,6 +60,7 @@ HistoryPanelController::HistoryPanelController(Collaborators collaborators, QObj
     connect(&quickLook_, &QuickLookController::visibleChanged, this, [this](bool visible) {
         if (!visible && view_->isVisible()) {
             previewClosed_.start();
+            hadKeyboard_ = false;
             view_->requestActivate();
             requestActivationUntilActive(kActivationRetries);
             // Without the keyboard back by then, the panel goes as on any loss of focus.
@@ -98,6 +99,7 @@ void HistoryPanelController::createWindow() {
     }
     view_->installEventFilter(this);
     connect(view_.get(), &QWindow::activeChanged, this, [this] {
+        hadKeyboard_ = hadKeyboard_ || view_->isActive();
         if (!view_->isActive()) {
             QTimer::singleShot(kFocusLossGraceMsecs, this,
                                &HistoryPanelController::hideUnlessPreviewing);
@@ -116,6 +118,7 @@ void HistoryPanelController::createWindow() {
 void HistoryPanelController::show(const QRect& anchor) {
     openingTimer_.start();
     awaitingFirstFrame_ = true;
+    hadKeyboard_ = false;
     model_.resetForShow();
     const QRect frame = frameFor(anchor);
     reduceMotion_ = reduceMotionRequested_ && reduceMotionRequested_();
@@ -303,9 +306,9 @@ void HistoryPanelController::hideUnlessPreviewing() {
 
 // A busy window manager may still be taking the new window in when the first request
 // arrives and drop it; a few more requests, while the panel shows without the keyboard,
-// cover that.
+// cover that. Once the keyboard came, they stop: a click elsewhere then takes it for good.
 void HistoryPanelController::requestActivationUntilActive(int retries) {
-    if (activator_ == nullptr || !view_->isVisible() || view_->isActive()) {
+    if (activator_ == nullptr || !view_->isVisible() || view_->isActive() || hadKeyboard_) {
         return;
     }
     activator_->activate(view_->winId());

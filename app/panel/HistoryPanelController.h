@@ -145,6 +145,9 @@ private:
     QVariantAnimation* animation_ = nullptr;
     QElapsedTimer openingTimer_;
     bool awaitingFirstFrame_ = false;
+    // Whether the panel had the keyboard since it last asked for it (opening, a preview
+    // closing): its repeated requests stop then.
+    bool hadKeyboard_ = false;
     static constexpr int kActivationRetries = 3;
     static constexpr int kPreviewHandBackMsecs = 600;
     QElapsedTimer previewClosed_;
