@@ -110,7 +110,8 @@ constexpr const char* kListedItems =
     "CASE WHEN thumbnail IS NULL THEN NULL ELSE x'' END AS thumbnail, pixel_width, "
     "pixel_height, file_count FROM items ORDER BY created_at DESC, id DESC";
 
-constexpr const char* kMaxPinOrder = "SELECT MAX(pin_order) FROM items WHERE pinned = 1";
+constexpr const char* kMaxPinOrder =
+    "SELECT COALESCE(MAX(pin_order), 0) FROM items WHERE pinned = 1";
 
 constexpr const char* kUnpinnedCount = "SELECT COUNT(*) FROM items WHERE pinned = 0";
 
@@ -473,16 +474,11 @@ std::optional<SyncEntry> mergeable(const ClipItem& item, const QList<ContentBlob
 
 // The pin order that puts an entry after every pinned one.
 Result<int64_t> nextPinOrder(sqlite3* db) {
-    auto statement = SqliteStatement::prepare(db, kMaxPinOrder);
-    if (!statement) {
-        return std::unexpected(statement.error());
+    auto maximum = integer(db, kMaxPinOrder);
+    if (!maximum) {
+        return maximum;
     }
-    auto stepped = statement->step();
-    if (!stepped) {
-        return std::unexpected(stepped.error());
-    }
-    const int64_t maximum = *stepped ? statement->optionalInteger(0).value_or(0) : 0;
-    return maximum + 1;
+    return *maximum + 1;
 }
 
 // The cutoff of the age rule, or none when the policy sets no age limit or no stored time
