@@ -269,8 +269,10 @@ TEST(TrayIconTest, LeftClickTogglesThePanelAndRightClickOpensTheMenu) {
     ASSERT_TRUE(desktop.xdotool({"click", "3"}));
     EXPECT_TRUE(waitUntil([&] { return desktop.menuVisible(); }));
     EXPECT_FALSE(desktop.panelVisible());
-    // The panel opens under the icon.
+    // The panel opens under the icon. The click waits for the menu to go: while it shows,
+    // the menu holds the pointer and a click only closes it.
     ASSERT_TRUE(desktop.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !desktop.menuVisible(); }));
     ASSERT_TRUE(desktop.xdotool({"click", "1"}));
     ASSERT_TRUE(waitUntil([&] { return desktop.panelVisible(); }));
     const QRect panel =
