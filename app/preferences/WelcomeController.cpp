@@ -170,10 +170,10 @@ QString WelcomeController::appIcon() const {
     return WelcomeIcons::appIcon().isNull() ? QString() : QStringLiteral("image://welcome/app");
 }
 
-void WelcomeController::beginDrag() {
+void WelcomeController::beginDrag(QPointF pressedAt) {
     if (window_) {
         dragWindowStart_ = window_->position();
-        dragPointerStart_ = QCursor::pos();
+        dragPointerStart_ = pressedAt.toPoint();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QQuickWindow>
@@ -58,10 +59,12 @@ public:
     Q_INVOKABLE void enableAutoPaste();
     // "Not now", Escape: closes the card.
     Q_INVOKABLE void dismiss();
-    // Dragging by the background: the card follows the pointer from where the press was.
-    // The pointer is asked of the desktop at each step, so moves the window manager has not
-    // carried out yet do not skew the next one.
-    Q_INVOKABLE void beginDrag();
+    // Dragging by the background: the card follows the pointer from where the press was
+    // (`pressedAt`, on the screen, as the press event gave it: a busy app that handles the
+    // press late must not start from where the pointer went since). The pointer is asked of
+    // the desktop at each step, so moves the window manager has not carried out yet do not
+    // skew the next one.
+    Q_INVOKABLE void beginDrag(QPointF pressedAt);
     Q_INVOKABLE void dragToPointer();
 
     // The card on screen; none before the first show and after it was closed.

@@ -44,7 +44,7 @@ Window {
         // Dragging anywhere on the background moves the window.
         MouseArea {
             anchors.fill: parent
-            onPressed: panel.controller.beginDrag()
+            onPressed: mouse => panel.controller.beginDrag(mapToGlobal(mouse.x, mouse.y))
             onPositionChanged: panel.controller.dragToPointer()
         }
 
