@@ -21,6 +21,16 @@ public:
     // The code of the error `read` reports when the owner did not answer in time.
     static constexpr int kOwnerTimedOut = 2;
 
+    // Those two errors, as every implementation reports them.
+    static Error ownerChangedDuringRead() {
+        return Error(QStringLiteral("the clipboard changed while it was read"),
+                     ErrorDomain::pasteboard, kOwnerChangedDuringRead);
+    }
+    static Error ownerTimedOut() {
+        return Error(QStringLiteral("the clipboard owner did not answer in time"),
+                     ErrorDomain::pasteboard, kOwnerTimedOut);
+    }
+
     using QObject::QObject;
     ~Pasteboard() override = default;
 

@@ -175,10 +175,10 @@ void ClipboardMonitor::start() {
             &pasteboard_, &Pasteboard::changed, this,
             [worker = worker_](qint64 count) { worker->noteChange(count); }, Qt::DirectConnection);
     } else {
-        timer_ = new QTimer(this);
-        timer_->setInterval(pollInterval);
-        connect(timer_, &QTimer::timeout, this, &ClipboardMonitor::poll);
-        timer_->start();
+        auto* timer = new QTimer(this);
+        timer->setInterval(pollInterval);
+        connect(timer, &QTimer::timeout, this, &ClipboardMonitor::poll);
+        timer->start();
     }
     poll();
 }

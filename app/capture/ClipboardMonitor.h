@@ -17,7 +17,6 @@
 class AppSettings;
 class HistoryStore;
 class Pasteboard;
-class QTimer;
 class Workspace;
 struct PasteboardContents;
 
@@ -111,7 +110,6 @@ private:
 
     Pasteboard& pasteboard_;
     bool started_ = false;
-    QTimer* timer_ = nullptr;
     // The noting of changes and what the queued work uses, shared with the clipboard's
     // thread and the queues, so that neither ever reaches a monitor that is gone.
     std::shared_ptr<Worker> worker_;

@@ -86,7 +86,8 @@ Result<void> AppDelegate::launch() {
     CaptureLog::debug([&] {
         const QString watching = monitor_->pasteboard().reportsChanges()
                                      ? QStringLiteral("as it reports each change")
-                                     : QStringLiteral("polled every 0.5 s");
+                                     : QStringLiteral("polled every %1 s")
+                                           .arg(ClipboardMonitor::pollInterval.count() / 1000.0);
         return QStringLiteral("started, watching the clipboard ") + watching +
                QStringLiteral(", history at ") + databasePath_;
     });

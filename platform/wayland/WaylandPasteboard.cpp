@@ -238,14 +238,12 @@ Result<PasteboardContents> WaylandPasteboard::read(qsizetype maxBytes) {
     uint64_t serialAfter = 0;
     connection_->run([&] { serialAfter = control_->selectionSerial(); });
     if (reader.changed() || serialAfter != serial) {
-        return std::unexpected(Error(QStringLiteral("the clipboard changed while it was read"),
-                                     ErrorDomain::pasteboard, kOwnerChangedDuringRead));
+        return std::unexpected(ownerChangedDuringRead());
     }
     // A read cut short by a silent owner is not a copy: what was not read may have been the
     // part that mattered (a marker that keeps the copy out of the history).
     if (reader.timedOut() && !concealed) {
-        return std::unexpected(Error(QStringLiteral("the clipboard owner did not answer in time"),
-                                     ErrorDomain::pasteboard, kOwnerTimedOut));
+        return std::unexpected(ownerTimedOut());
     }
     contents.exceedsByteBudget = reader.overBudget();
     contents.changeCount = changeCount();

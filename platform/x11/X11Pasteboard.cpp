@@ -12,11 +12,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPasteboard, "brimwell.pasteboard")
 
-Error changedDuringRead() {
-    return Error(QStringLiteral("the clipboard changed while it was read"), ErrorDomain::pasteboard,
-                 Pasteboard::kOwnerChangedDuringRead);
-}
-
 // Our own owner changes not yet seen from XFixes. A write whose change the server dropped
 // leaves its entry behind only until then, so a handful is plenty; the cap bounds it anyway.
 constexpr qsizetype kMaxPendingOwnChanges = 64;
@@ -69,7 +64,7 @@ Result<PasteboardContents> X11Pasteboard::read(qsizetype maxBytes) {
                                                                    ReaderReturn{this});
     // A newer copy not counted yet: reading it now would only be thrown away.
     if (countedOwner && *countedOwner != reader->initialOwner()) {
-        return std::unexpected(changedDuringRead());
+        return std::unexpected(ownerChangedDuringRead());
     }
     PasteboardContents contents;
     if (reader->hasOwner()) {
@@ -78,17 +73,15 @@ Result<PasteboardContents> X11Pasteboard::read(qsizetype maxBytes) {
             [&reader](const QByteArray& target) { return reader->fetch(target); });
     }
     if (reader->ownerChanged()) {
-        return std::unexpected(changedDuringRead());
+        return std::unexpected(ownerChangedDuringRead());
     }
     switch (reader->stopped()) {
         case X11SelectionReader::Stop::none:
             break;
         case X11SelectionReader::Stop::ownerChanged:
-            return std::unexpected(changedDuringRead());
+            return std::unexpected(ownerChangedDuringRead());
         case X11SelectionReader::Stop::timedOut:
-            return std::unexpected(
-                Error(QStringLiteral("the clipboard owner did not answer in time"),
-                      ErrorDomain::pasteboard, kOwnerTimedOut));
+            return std::unexpected(ownerTimedOut());
         case X11SelectionReader::Stop::broken:
             return std::unexpected(
                 Error(QStringLiteral("the clipboard owner broke off a transfer")));
