@@ -29,10 +29,15 @@ Error systemError(const QString& path, int error) {
 }
 
 // Why another user than root or this one could have written `path`; empty when none could.
-QString writableByOthers(const QString& path, const struct stat& info) {
+// A root-owned sticky folder such as /tmp, higher up than the file's own folder
+// (`farAncestor`), is writable by all, but no one may rename or remove what others keep in
+// it, and the folders below it are checked in turn.
+QString writableByOthers(const QString& path, const struct stat& info, bool farAncestor) {
     if (info.st_uid != 0 && info.st_uid != ::geteuid())
         return QStringLiteral("%1 belongs to another user").arg(path);
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    const bool rootStickyFolder =
+        farAncestor && S_ISDIR(info.st_mode) && info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !rootStickyFolder)
         return QStringLiteral("%1 is writable by its group or by others").arg(path);
     return {};
 }
@@ -112,10 +117,13 @@ Result<int> openTrustedFile(const QString& path) {
         return std::unexpected(systemError(path, errno));
     const QString real = QFile::decodeName(resolved);
     struct stat checked {};
-    for (const QString& part : pathAndFoldersAbove(real)) {
+    const QStringList parts = pathAndFoldersAbove(real);
+    for (qsizetype index = 0; index < parts.size(); ++index) {
+        const QString& part = parts.at(index);
         if (::lstat(QFile::encodeName(part).constData(), &checked) != 0)
             return std::unexpected(systemError(part, errno));
-        if (const QString reason = writableByOthers(part, checked); !reason.isEmpty())
+        const bool farAncestor = index < parts.size() - 2;
+        if (const QString reason = writableByOthers(part, checked, farAncestor); !reason.isEmpty())
             return std::unexpected(Error(reason));
     }
     if (!S_ISREG(checked.st_mode))

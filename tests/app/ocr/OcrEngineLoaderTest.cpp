@@ -86,6 +86,11 @@ TEST(OcrEngineLoaderTest, OnlyFilesThatNoOtherUserCouldHaveWrittenAreOpened) {
         cases.append({"a folder of another user",
                       [&](const QString& folder, const QString&) { chown(folder); },
                       "belongs to another user"});
+        // As /tmp is: a clone or build under it still loads its module.
+        cases.append(
+            {"a root-owned sticky folder above the module's own",
+             [&](const QString& folder, const QString&) { chmod(QFileInfo(folder).path(), 01777); },
+             ""});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

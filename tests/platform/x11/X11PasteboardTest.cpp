@@ -170,7 +170,10 @@ TEST_F(X11PasteboardTest, DataPastTheByteBudgetStopsTheReadWhetherSentWholeOrThr
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
+        const int64_t before = test.pasteboard->changeCount();
         xclipCopy("image/png", largeImageBytes(test.size));
+        // Each pasteboard counts the copy on its own watcher's thread.
+        ASSERT_TRUE(waitUntil([&] { return test.pasteboard->changeCount() > before; }));
         Result<PasteboardContents> contents = test.pasteboard->read(test.budget);
         ASSERT_TRUE(contents) << contents.error().message.toStdString();
         EXPECT_TRUE(contents->exceedsByteBudget);
