@@ -19,15 +19,9 @@ Result<OcrEngine*> engineForCurrentThread();
 
 // Where the module is looked for, in this order: beside the running executable, then its
 // install location (<libdir>/brimwell). Nowhere else: the module runs inside the process
-// that holds the whole history.
+// that holds the whole history, and only a file that no other user could have written
+// (TrustedPath::openFile) is loaded.
 QStringList moduleCandidates();
-
-// Opens the file at `path` (symbolic links resolved) to be loaded as code. Fails, with the
-// reason, unless it is a regular file and it and every folder above it belong to root or
-// to this user and none of them is writable by its group or by others, so that no other
-// user can have put it there. The descriptor returned (close-on-exec, the caller closes
-// it) is the very file that was checked.
-Result<int> openTrustedFile(const QString& path);
 
 // The folder handed to Tesseract for its model data: the first of TESSDATA_PREFIX and
 // Debian's /usr/share/tesseract-ocr/5/tessdata that holds eng.traineddata; else empty,
