@@ -6,11 +6,13 @@
 #include "core/Graphemes.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -72,16 +74,29 @@ QImage greyOnWhite(const QImage& image) {
     return flat.convertToFormat(QImage::Format_Grayscale8);
 }
 
-Result<QStringList> recognizeLines(const QImage& image) {
-    const Result<OcrEngine*> engine = OcrEngineLoader::engineForCurrentThread();
-    if (!engine)
-        return std::unexpected(engine.error());
-    return (*engine)->recognizeLines(greyOnWhite(image), ImageOCR::deadline);
+std::atomic<bool> unavailabilityTraced{false};
+
+void traceUnavailable(const QString& reason) {
+    if (!unavailabilityTraced.exchange(true))
+        CaptureLog::debug([&] { return "ocr: text recognition is unavailable: " + reason; });
 }
 
 }  // namespace
 
 namespace ImageOCR {
+
+QString unavailableText() {
+    const QString reason = OcrEngineLoader::unavailableReason();
+    if (reason.isEmpty())
+        return {};
+    return QCoreApplication::translate("ImageOCR", "Text recognition is unavailable: %1")
+        .arg(reason);
+}
+
+void traceIfUnavailable() {
+    if (const QString reason = OcrEngineLoader::unavailableReason(); !reason.isEmpty())
+        traceUnavailable(reason);
+}
 
 std::optional<QString> recognizedText(const QList<ContentBlob>& blobs) {
     const std::optional<ContentBlob> blob = ClipBuilder::imageBlob(blobs);
@@ -94,8 +109,13 @@ std::optional<QString> recognizedText(const QList<ContentBlob>& blobs) {
         CaptureLog::debug([&] { return decoded.error().message; });
         return std::nullopt;
     }
+    const Result<OcrEngine*> engine = OcrEngineLoader::engineForCurrentThread();
+    if (!engine) {
+        traceUnavailable(engine.error().message);
+        return std::nullopt;
+    }
     const QImage& image = *decoded;
-    const Result<QStringList> lines = recognizeLines(image);
+    const Result<QStringList> lines = (*engine)->recognizeLines(greyOnWhite(image), deadline);
     if (!lines) {
         CaptureLog::debug([&] { return "ocr: perform threw " + lines.error().message; });
         return std::nullopt;

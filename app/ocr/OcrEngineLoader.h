@@ -17,15 +17,23 @@ namespace OcrEngineLoader {
 // a later call tries again to create the engine (but loads the module only once).
 Result<OcrEngine*> engineForCurrentThread();
 
+// Why text cannot be recognised on this computer, as far as is known without loading the
+// engine: no module that may be loaded, no English model data, or the reason the last
+// attempt to create an engine failed. Empty when nothing is known to stop it. Any thread.
+QString unavailableReason();
+
 // Where the module is looked for, in this order: beside the running executable, then its
 // install location (<libdir>/brimwell). Nowhere else: the module runs inside the process
 // that holds the whole history, and only a file that no other user could have written
 // (TrustedPath::openFile) is loaded.
 QStringList moduleCandidates();
 
-// The folder handed to Tesseract for its model data: the first of TESSDATA_PREFIX and
-// Debian's /usr/share/tesseract-ocr/5/tessdata that holds eng.traineddata; else empty,
-// and Tesseract looks where it was built to look.
+// Where the model data is looked for: TESSDATA_PREFIX when it is set, then Debian's
+// /usr/share/tesseract-ocr/5/tessdata.
+QStringList modelFolders();
+
+// The folder handed to Tesseract for its model data: the first of `modelFolders` that holds
+// eng.traineddata; else empty, and Tesseract looks where it was built to look.
 QString tessdataPath();
 
 }  // namespace OcrEngineLoader

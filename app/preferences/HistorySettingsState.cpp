@@ -25,8 +25,11 @@ int indexOf(int64_t value, const QList<int64_t>& options) {
 }  // namespace
 
 HistorySettingsState::HistorySettingsState(AppSettings& settings, std::function<void()> onClear,
-                                           QObject* parent)
-    : QObject(parent), settings_(settings), onClear_(std::move(onClear)) {}
+                                           std::function<QString()> ocrUnavailable, QObject* parent)
+    : QObject(parent),
+      settings_(settings),
+      onClear_(std::move(onClear)),
+      ocrUnavailable_(std::move(ocrUnavailable)) {}
 
 const QList<int64_t>& HistorySettingsState::historyLimitChoices() {
     static const QList<int64_t> choices = {100, 250, 500, 1000, 2500, 5000, 10000};
@@ -109,6 +112,10 @@ bool HistorySettingsState::ocrImages() const {
 }
 void HistorySettingsState::setOcrImages(bool on) {
     store(SettingsKey::ocrImages, on);
+}
+
+QString HistorySettingsState::ocrUnavailable() const {
+    return ocrUnavailable_ ? ocrUnavailable_() : QString();
 }
 
 QVariantList HistorySettingsState::historyLimitOptions() const {

@@ -20,6 +20,8 @@ class HistorySettingsState : public QObject {
         qint64 maxItemMegabytes READ maxItemMegabytes WRITE setMaxItemMegabytes NOTIFY changed)
     Q_PROPERTY(bool persistHistory READ persistHistory WRITE setPersistHistory NOTIFY changed)
     Q_PROPERTY(bool ocrImages READ ocrImages WRITE setOcrImages NOTIFY changed)
+    // "Text recognition is unavailable: <reason>", or empty while nothing is known to stop it.
+    Q_PROPERTY(QString ocrUnavailable READ ocrUnavailable NOTIFY changed)
     // The pickers' entries, [{value, text}] in ascending order, and the current one's index.
     Q_PROPERTY(QVariantList historyLimitOptions READ historyLimitOptions NOTIFY changed)
     Q_PROPERTY(QVariantList retentionDaysOptions READ retentionDaysOptions NOTIFY changed)
@@ -29,9 +31,10 @@ class HistorySettingsState : public QObject {
     Q_PROPERTY(int maxItemMegabytesIndex READ maxItemMegabytesIndex NOTIFY changed)
 
 public:
-    // `onClear` asks the user whether and how to clear the history.
+    // `onClear` asks the user whether and how to clear the history; `ocrUnavailable` tells
+    // why text in images cannot be recognised (empty: it can; none given: it can).
     HistorySettingsState(AppSettings& settings, std::function<void()> onClear,
-                         QObject* parent = nullptr);
+                         std::function<QString()> ocrUnavailable = {}, QObject* parent = nullptr);
 
     static const QList<int64_t>& historyLimitChoices();
     static const QList<int64_t>& retentionDaysChoices();
@@ -57,6 +60,7 @@ public:
     void setPersistHistory(bool on);
     bool ocrImages() const;
     void setOcrImages(bool on);
+    QString ocrUnavailable() const;
 
     QVariantList historyLimitOptions() const;
     QVariantList retentionDaysOptions() const;
@@ -78,4 +82,5 @@ private:
 
     AppSettings& settings_;
     std::function<void()> onClear_;
+    std::function<QString()> ocrUnavailable_;
 };

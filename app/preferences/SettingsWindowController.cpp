@@ -33,7 +33,7 @@ SettingsWindowController::SettingsWindowController(Collaborators collaborators, 
           .updates = collaborators_.updates,
           .shortcutsGrabbable = collaborators_.shortcutsGrabbable,
       }),
-      history_(collaborators_.settings, collaborators_.clearHistory),
+      history_(collaborators_.settings, collaborators_.clearHistory, collaborators_.ocrUnavailable),
       sync_(collaborators_.sync, collaborators_.chooseFolder),
       privacy_(collaborators_.settings, collaborators_.exclusions, collaborators_.desktopEntries,
                collaborators_.frontAppKnown) {

@@ -56,6 +56,8 @@ public:
         SyncSettingsState::FolderChooser chooseFolder = &SyncSettingsState::chooseFolderWithDialog;
         // Whether the user asked for reduced motion, read at each resize.
         std::function<bool()> reduceMotion = {};
+        // See HistorySettingsState::ocrUnavailable.
+        std::function<QString()> ocrUnavailable = {};
     };
 
     // The form's width, in device-independent pixels.

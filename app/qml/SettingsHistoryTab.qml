@@ -91,6 +91,16 @@ Item {
                     onToggled: tab.history.ocrImages = checked
                 }
             }
+
+            Text {
+                Layout.fillWidth: true
+                visible: tab.history.ocrUnavailable !== ""
+                text: tab.history.ocrUnavailable
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: tab.theme.secondaryTextColor
+                font.pixelSize: 12
+            }
         }
 
         SettingsSection {

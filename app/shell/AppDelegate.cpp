@@ -7,6 +7,7 @@
 #include "app/common/CaptureLog.h"
 #include "app/common/MainThreadScheduler.h"
 #include "app/common/SignalHub.h"
+#include "app/ocr/ImageOCR.h"
 #include "app/panel/HistoryImageProvider.h"
 #include "app/panel/HistoryPanelController.h"
 #include "app/panel/HistoryViewModel.h"
@@ -91,6 +92,7 @@ Result<void> AppDelegate::launch() {
         return QStringLiteral("started, watching the clipboard ") + watching +
                QStringLiteral(", history at ") + databasePath_;
     });
+    ImageOCR::traceIfUnavailable();
     scheduleFirstView();
     return {};
 }
@@ -403,6 +405,7 @@ void AppDelegate::showSettings() {
                         }
                     },
                 .reduceMotion = &ReduceMotion::requested,
+                .ocrUnavailable = &ImageOCR::unavailableText,
             });
     }
     settingsWindow_->showSettings();

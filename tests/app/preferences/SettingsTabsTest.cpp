@@ -9,6 +9,10 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -140,6 +144,34 @@ TEST_F(SettingsTabsTest, HistoryPickersShowAValueSetElsewhereAndWriteThrough) {
 
     history.clearHistory();
     EXPECT_EQ(clearRequests_, 1);
+}
+
+// The History tab tells why text in images is not recognised, as it is known at each showing.
+TEST_F(SettingsTabsTest, HistoryTabSaysWhenTextRecognitionIsUnavailable) {
+    EXPECT_EQ(controller_->history().ocrUnavailable(), QString());
+    QString reason;
+    SettingsWindowController::Collaborators withReason = collaborators();
+    withReason.ocrUnavailable = [&] { return reason; };
+    SettingsWindowController controller(std::move(withReason));
+    HistorySettingsState& history = controller.history();
+    EXPECT_EQ(history.ocrUnavailable(), QString());
+    reason = QStringLiteral("Text recognition is unavailable: no model data");
+    int changed = 0;
+    QObject::connect(&history, &HistorySettingsState::changed, [&] { ++changed; });
+    controller.showSettings(SettingsTab::history);
+    EXPECT_GE(changed, 1);
+    EXPECT_EQ(history.ocrUnavailable(), reason);
+    ASSERT_NE(controller.window(), nullptr);
+    const std::function<bool(const QQuickItem*)> shows = [&](const QQuickItem* item) {
+        if (!item->isVisible())
+            return false;
+        if (item->property("text").toString() == reason)
+            return true;
+        const QList<QQuickItem*> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), shows);
+    };
+    const auto shown = [&] { return shows(controller.window()->contentItem()); };
+    EXPECT_TRUE(waitUntil(shown));
 }
 
 TEST_F(SettingsTabsTest, AccessibilityRowFollowsPastingAndTrust) {
