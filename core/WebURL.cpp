@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 
 namespace WebURL {
 namespace {
@@ -26,7 +27,8 @@ std::optional<QString> utf8(QByteArrayView blob) {
     return decoder.hasError() ? std::nullopt : std::optional(text);
 }
 
-// The schemes a peer may send, and whether a URL of each needs a host.
+// Whether `url` has a scheme a peer may send: http, https and ftp with a host, mailto
+// with an address.
 bool hasAllowedScheme(const QUrl& url) {
     static const QSet<QString> hosted{QStringLiteral("http"), QStringLiteral("https"),
                                       QStringLiteral("ftp")};
