@@ -3,9 +3,11 @@
 #include "core/ClipBuilder.h"
 #include "core/ClipContentRow.h"
 #include "core/FileDescriptor.h"
+#include "core/PasteboardTypes.h"
 #include "core/PrivateFolder.h"
 #include "core/SqliteStatement.h"
 #include "core/Sync.h"
+#include "core/WebURL.h"
 #include "core/XdgDirectories.h"
 
 #include <fcntl.h>
@@ -444,7 +446,15 @@ Result<int64_t> deleteEntries(sqlite3* db, std::chrono::milliseconds busyWait, B
     return deleted;
 }
 
-// What a merge may store of an entry from another machine: its syncable representations
+// Whether a merge may keep `blob` of an entry from another machine: a syncable type with
+// data, and a URL only when it is one web URL, so that a peer cannot hand over a file
+// reference that a paste or a drag would serve.
+bool isMergeable(const ContentBlob& blob) {
+    return Sync::syncableTypes().contains(blob.type) && !blob.data.isEmpty() &&
+           (blob.type != PasteboardTypes::url || WebURL::isAcceptedFromPeer(blob.data));
+}
+
+// What a merge may store of an entry from another machine: its mergeable representations
 // only, and the kind, title, subtitle, text and size they give here, so that what a card
 // shows is what a paste sends. The hash, source app and pin state are the peer's, its
 // times no later than `now`. None when the entry is not of a syncable kind or nothing
@@ -456,7 +466,7 @@ std::optional<SyncEntry> mergeable(const ClipItem& item, const QList<ContentBlob
     }
     QList<ContentBlob> kept;
     for (const ContentBlob& blob : contents) {
-        if (Sync::syncableTypes().contains(blob.type) && !blob.data.isEmpty()) {
+        if (isMergeable(blob)) {
             kept.append(blob);
         }
     }

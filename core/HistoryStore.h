@@ -101,11 +101,13 @@ public:
 
     // Merges an entry from another machine by hash; its times count as no later than `now`.
     // Only a syncable kind is merged, and only its syncable representations with data are
-    // kept. An unknown hash is inserted under a new id, with the kind, title, subtitle, text
-    // and size the kept representations give here, unless nothing is kept or this computer
-    // deleted the hash at or after the entry's creation. A known hash is only moved later in
-    // time and pinned (at the end) when the incoming one is later or pinned; its
-    // representations are never touched. Returns whether the database changed.
+    // kept; a URL only when it is one web URL (`WebURL::isAcceptedFromPeer`), the entry
+    // being merged without it otherwise. An unknown hash is inserted under a new id, with
+    // the kind, title, subtitle, text and size the kept representations give here, unless
+    // nothing is kept or this computer deleted the hash at or after the entry's creation.
+    // A known hash is only moved later in time and pinned (at the end) when the incoming
+    // one is later or pinned; its representations are never touched. Returns whether the
+    // database changed.
     Result<bool> merge(const ClipItem& item, const QList<ContentBlob>& contents,
                        const QDateTime& now);
 

@@ -1,6 +1,7 @@
 #include "platform/ClipboardTypeMapping.h"
 
 #include "core/PasteboardTypes.h"
+#include "core/WebURL.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -92,10 +93,11 @@ bool isTextTarget(const QByteArray& target) {
 
 // Atom names are byte strings; Latin-1 maps every byte to one character and back. A raw
 // target named like one of our type identifiers is stored behind kRawTargetPrefix, so that
-// an owner cannot make its bytes pass for a mapped type (a file URL, an image).
+// an owner cannot make its bytes pass for a type the app gives a meaning to (a file URL, an
+// image, a PDF the preview draws, a privacy marker).
 bool looksLikeStoredType(const QByteArray& target) {
-    static const QList<QByteArray> namespaces{"public.", "com.apple.", "org.nspasteboard.",
-                                              kRawTargetPrefix};
+    static const QList<QByteArray> namespaces{"public.", "com.apple.", "com.adobe.",
+                                              "org.nspasteboard.", kRawTargetPrefix};
     for (const QByteArray& prefix : namespaces) {
         if (target.startsWith(prefix)) {
             return true;
@@ -214,12 +216,21 @@ QString singleTargetType(const QByteArray& target) {
     return typeForRawTarget(target);
 }
 
+// The first `maxTargets` distinct names of `targets` that are neither empty nor longer
+// than `maxTargetNameBytes`, in order. Linear in the length of the list, however many
+// duplicates an owner repeats.
 QList<QByteArray> withoutDuplicates(const QList<QByteArray>& targets) {
     QList<QByteArray> unique;
+    QSet<QByteArray> seen;
     for (const QByteArray& target : targets) {
-        if (!target.isEmpty() && !unique.contains(target)) {
-            unique.append(target);
+        if (unique.size() == maxTargets) {
+            break;
         }
+        if (target.isEmpty() || target.size() > maxTargetNameBytes || seen.contains(target)) {
+            continue;
+        }
+        seen.insert(target);
+        unique.append(target);
     }
     return unique;
 }
@@ -326,13 +337,23 @@ QList<ServedTarget> targetsForType(const QString& type, const QByteArray& data) 
     return {{name, name, data}};
 }
 
+// Whether `uri`, stored as `type`, goes into the URI list: every file URL, and a web URL
+// only when it is one line that names no file (file references come from file URLs alone).
+bool isListedUri(const QString& type, const std::optional<QByteArray>& uri) {
+    if (!uri) {
+        return false;
+    }
+    return type == PasteboardTypes::fileURL ||
+           (type == PasteboardTypes::url && WebURL::isServable(*uri));
+}
+
 QList<ServedTarget> uriTargets(const QList<PasteboardItem>& items) {
     QList<QByteArray> uris;
     QList<QByteArray> fileUris;
     for (const PasteboardItem& item : items) {
         for (const QString& type : item.types) {
-            std::optional<QByteArray> uri = item.dataForType(type);
-            if (!uri || (type != PasteboardTypes::fileURL && type != PasteboardTypes::url)) {
+            const std::optional<QByteArray> uri = item.dataForType(type);
+            if (!isListedUri(type, uri)) {
                 continue;
             }
             uris.append(*uri);
@@ -340,6 +361,9 @@ QList<ServedTarget> uriTargets(const QList<PasteboardItem>& items) {
                 fileUris.append(*uri);
             }
         }
+    }
+    if (uris.isEmpty()) {
+        return {};
     }
     QList<ServedTarget> targets{{kUriListTarget, kUriListTarget, uriList(uris)}};
     if (!fileUris.isEmpty()) {

@@ -32,20 +32,29 @@
 //       INSERT_PROPERTY -> never read or kept
 //   anything else -> kept raw under its own name, except a name that reads as one of our
 //       type identifiers or as an escaped one (starting "public.", "com.apple.",
-//       "org.nspasteboard." or "x11-target:"): it is kept as "x11-target:" followed by the
-//       name, so that "public.file-url" offered raw is never taken for a file URL
+//       "com.adobe.", "org.nspasteboard." or "x11-target:"): it is kept as "x11-target:"
+//       followed by the name, so that "public.file-url" or "com.adobe.pdf" offered raw is
+//       never taken for a file URL or a PDF
 // Writing serves each stored type under every target above that reads back as it; a type
-// stored as "x11-target:NAME" is served as the target NAME again.
+// stored as "x11-target:NAME" is served as the target NAME again. A web URL goes into
+// text/uri-list only when `WebURL::isServable` (one line, not a file URL).
 namespace ClipboardTypeMapping {
+
+// Bounds on an owner's list of targets: the most distinct targets considered, and the
+// longest name; the rest of the list and longer names are ignored.
+inline constexpr qsizetype maxTargets = 1024;
+inline constexpr qsizetype maxTargetNameBytes = 4096;
 
 // Fetches the bytes of one target from the owner; nothing when the owner refused it or
 // did not answer.
 using Fetch = std::function<std::optional<QByteArray>(const QByteArray& target)>;
 
 // What a selection offering `targets` (in the owner's order) holds, reading what it needs
-// through `fetch`. Every URI after the first becomes an item of its own; everything else
-// belongs to the first item. A mapped type whose data cannot be fetched is still declared.
-// The result's change count is left at 0.
+// through `fetch`. Only the first `maxTargets` distinct names are considered, each once;
+// an empty name or one longer than `maxTargetNameBytes` is ignored. Every URI after the
+// first becomes an item of its own; everything else belongs to the first item. A mapped
+// type whose data cannot be fetched is still declared. The result's change count is left
+// at 0.
 PasteboardContents contentsFor(const QList<QByteArray>& targets, const Fetch& fetch);
 
 // One target that an owner serves: its name, the type of the property that carries it,
@@ -59,9 +68,10 @@ struct ServedTarget {
 };
 
 // The targets under which `items` are served, in the order TARGETS lists them. Each
-// single-valued type comes from the first item that has data for it; file and web URLs
-// are gathered over all items. Types that are not written (the concealed marker) and
-// names that would shadow a protocol target are left out.
+// single-valued type comes from the first item that has data for it; file URLs and
+// servable web URLs are gathered over all items, and text/uri-list is left out when there
+// are none. Types that are not written (the concealed marker) and names that would shadow
+// a protocol target are left out.
 QList<ServedTarget> servedTargetsFor(const QList<PasteboardItem>& items);
 
 // Whether `target` is one of the protocol's own targets, which describe or act on a

@@ -7,15 +7,11 @@
 #include <poll.h>
 #include <unistd.h>
 #include <QHash>
+#include <QSet>
 #include <cerrno>
 #include <csignal>
 
 namespace {
-
-// Bounds on what one offer may announce: an owner listing more types, or longer names,
-// gets the rest ignored.
-constexpr qsizetype kMaxOfferTypes = 1024;
-constexpr qsizetype kMaxTypeNameBytes = 4096;
 
 // The requests and listener types of one data-control protocol; both have the same shape.
 struct ExtProtocol {
@@ -176,13 +172,19 @@ private:
         self(data)->pendingOffers_.insert(offer, {});
     }
 
+    // An owner listing more types, longer names or the same name again gets them ignored;
+    // a repeated name costs one lookup, however many times it comes.
     static void onOfferType(void* data, typename P::Offer* offer, const char* mimeType) {
         auto it = self(data)->pendingOffers_.find(offer);
-        const QByteArray type(mimeType);
-        if (it != self(data)->pendingOffers_.end() && it->size() < kMaxOfferTypes &&
-            type.size() <= kMaxTypeNameBytes && !it->contains(type)) {
-            it->append(type);
+        const QByteArray type(mimeType,
+                              qstrnlen(mimeType, ClipboardTypeMapping::maxTargetNameBytes + 1));
+        if (it == self(data)->pendingOffers_.end() ||
+            it->types.size() >= ClipboardTypeMapping::maxTargets ||
+            type.size() > ClipboardTypeMapping::maxTargetNameBytes || it->seen.contains(type)) {
+            return;
         }
+        it->seen.insert(type);
+        it->types.append(type);
     }
 
     static void onSelection(void* data, typename P::Device*, typename P::Offer* offer) {
@@ -191,7 +193,7 @@ private:
             P::destroy(control->selection_);
         }
         control->selection_ = offer;
-        control->selectionAnnounced(offer ? control->pendingOffers_.take(offer)
+        control->selectionAnnounced(offer ? control->pendingOffers_.take(offer).types
                                           : QList<QByteArray>{});
     }
 
@@ -226,8 +228,13 @@ private:
     wl_seat* seat_;
     typename P::Device* device_;
     typename P::Offer* selection_ = nullptr;
+    // The types one offer lists, in order, each once.
+    struct OfferedTypes {
+        QList<QByteArray> types;
+        QSet<QByteArray> seen;
+    };
     // Offers announced whose selection event has not come yet, with the types they list.
-    QHash<typename P::Offer*, QList<QByteArray>> pendingOffers_;
+    QHash<typename P::Offer*, OfferedTypes> pendingOffers_;
     // Our sources that still hold a selection, with what they serve.
     QHash<typename P::Source*, std::shared_ptr<const Targets>> sources_;
 };

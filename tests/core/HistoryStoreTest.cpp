@@ -1,6 +1,8 @@
 #include "core/HistoryStore.h"
 
 #include "HistoryStoreTestSupport.h"
+#include "core/PasteboardTypes.h"
+#include "core/Sync.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -604,6 +606,64 @@ TEST_P(HistoryStoreTest, AMergeStoresOnlySyncableClipsWithWhatTheirRepresentatio
     image.pinned = true;
     EXPECT_FALSE(ok(store->merge(image, {plain}, kNow)));
     EXPECT_EQ(ok(store->item(*known.id)), known);
+}
+
+TEST_P(HistoryStoreTest, AMergeKeepsAPeersURLOnlyWhenItIsOneWebURLAndKeepsTheTextEither) {
+    const struct {
+        QByteArray url;
+        bool kept;
+    } cases[] = {
+        {"https://example.org/a", true},
+        {"mailto:someone@example.org", true},
+        {"file:///home/u/.ssh/id_ed25519", false},
+        {"FILE:///home/u/.ssh/id_ed25519", false},
+        {"file://host/home/u/.ssh/id_ed25519", false},
+        {"  https://example.org/a", false},
+        {"  file:///home/u/.ssh/id_ed25519", false},
+        {"https://example.org/a\r\nfile:///home/u/.ssh/id_ed25519", false},
+        {"https://example.org/a\nfile:///home/u/.ssh/id_ed25519", false},
+        {"sftp://host/home/u/.ssh/id_ed25519", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toPercentEncoding().toStdString());
+        const QString hash = QString::fromLatin1(c.url.toHex());
+        const SyncClip clip{
+            hash,
+            at(5),
+            QStringLiteral("text"),
+            "Shown",
+            QString(),
+            QStringLiteral("the text"),
+            false,
+            std::nullopt,
+            {{PasteboardTypes::plainText, 0, "the text"}, {PasteboardTypes::url, 0, c.url}}};
+        const SyncEntry entry = Sync::clipItem(clip);
+        EXPECT_TRUE(ok(store->merge(entry.item, entry.blobs, kNow)));
+        const std::optional<ClipItem> stored = ok(store->item(*ok(store->recent(1)).first().id));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->hash, hash);
+        EXPECT_EQ(stored->text, QStringLiteral("the text"));
+        QList<ContentBlob> expected{ContentBlob(PasteboardTypes::plainText, "the text")};
+        if (c.kept) {
+            expected.append(ContentBlob(PasteboardTypes::url, c.url));
+        }
+        EXPECT_EQ(ok(store->contents(*stored->id)), expected);
+        EXPECT_EQ(stored->byteSize, expected.size() == 1 ? 8 : 8 + c.url.size());
+    }
+    // A clip whose only other representation is a refused URL still comes without it; one
+    // with nothing else left is not merged.
+    const SyncClip urlOnly{QStringLiteral("url only"),
+                           at(6),
+                           QStringLiteral("text"),
+                           "Shown",
+                           QString(),
+                           std::nullopt,
+                           false,
+                           std::nullopt,
+                           {{PasteboardTypes::url, 0, "file:///etc/passwd"}}};
+    const SyncEntry entry = Sync::clipItem(urlOnly);
+    EXPECT_FALSE(ok(store->merge(entry.item, entry.blobs, kNow)));
+    EXPECT_NE(ok(store->recent(1)).first().hash, QStringLiteral("url only"));
 }
 
 TEST_P(HistoryStoreTest, AMergedClipIsNeverLaterThanNow) {

@@ -1,6 +1,9 @@
 #include "app/panel/DragContents.h"
 #include "core/ClipBuilder.h"
+#include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"
+#include "core/Sync.h"
+#include "platform/ClipboardTypeMapping.h"
 #include "support/TestImages.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +77,72 @@ TEST(DragContentsTest, DragsOfferTheRepresentationsInPreferenceOrder) {
     EXPECT_TRUE(dragged->hasFormat("text/uri-list"))
         << "a file that is gone is dragged as its stored representations";
     EXPECT_TRUE(DragContents::mimeData(ClipItem(), {})->formats().isEmpty());
+}
+
+TEST(DragContentsTest, ATextClipsURLIsDraggedAsALinkOnlyWhenItIsOneLineThatNamesNoFile) {
+    const struct {
+        QByteArray url;
+        bool linked;
+    } cases[] = {
+        {"https://example.org/a", true},
+        {"file:///home/u/.ssh/id_ed25519", false},
+        {"FILE:///home/u/.ssh/id_ed25519", false},
+        {"file://host/home/u/.ssh/id_ed25519", false},
+        {"  file:///home/u/.ssh/id_ed25519", false},
+        {"https://example.org/a\r\nfile:///home/u/.ssh/id_ed25519", false},
+        {"https://example.org/a\nfile:///home/u/.ssh/id_ed25519", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toPercentEncoding().toStdString());
+        const StoredClip text({{Types::plainText, "the text"}, {Types::url, c.url}});
+        ASSERT_EQ(text.item.kind, ClipKind::text);
+        const std::unique_ptr<QMimeData> dragged = text.dragged();
+        EXPECT_EQ(dragged->data("text/plain;charset=utf-8"), "the text");
+        EXPECT_EQ(dragged->hasFormat("text/uri-list"), c.linked);
+        EXPECT_EQ(dragged->urls(),
+                  c.linked ? QList<QUrl>{QUrl(QString::fromLatin1(c.url))} : QList<QUrl>{});
+        EXPECT_FALSE(dragged->hasFormat("x-special/gnome-copied-files"));
+    }
+}
+
+TEST(DragContentsTest, APeersClipIsPastedAndDraggedWithoutTheFileItsURLNames) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Result<std::unique_ptr<HistoryStore>> store =
+        HistoryStore::open(folder.filePath(QStringLiteral("history.sqlite")));
+    ASSERT_TRUE(store) << store.error().message.toStdString();
+    const QByteArray planted = "file:///home/u/.ssh/id_ed25519";
+    const QByteArray peerURLs[] = {planted, "FILE:///home/u/.ssh/id_ed25519", "  " + planted,
+                                   "https://example.org/a\r\n" + planted};
+    for (const QByteArray& url : peerURLs) {
+        SCOPED_TRACE(url.toPercentEncoding().toStdString());
+        const SyncClip clip{QString::fromLatin1(url.toHex()),
+                            QDateTime::currentDateTimeUtc(),
+                            QStringLiteral("text"),
+                            "the text",
+                            QString(),
+                            QStringLiteral("the text"),
+                            false,
+                            std::nullopt,
+                            {{Types::plainText, 0, "the text"}, {Types::url, 0, url}}};
+        const SyncEntry entry = Sync::clipItem(clip);
+        ASSERT_TRUE((*store)->merge(entry.item, entry.blobs, QDateTime::currentDateTimeUtc()));
+        const ClipItem stored = (*store)->recent(1)->first();
+        ASSERT_EQ(stored.hash, clip.hash);
+        const QList<ContentBlob> blobs = *(*store)->contents(*stored.id);
+
+        const std::unique_ptr<QMimeData> dragged = DragContents::mimeData(stored, blobs);
+        EXPECT_EQ(dragged->data("text/plain;charset=utf-8"), "the text");
+        EXPECT_FALSE(dragged->hasFormat("text/uri-list"));
+        PasteboardItem pasted;
+        for (const ContentBlob& blob : blobs) {
+            pasted.setData(blob.type, blob.data);
+        }
+        for (const ClipboardTypeMapping::ServedTarget& target :
+             ClipboardTypeMapping::servedTargetsFor({pasted})) {
+            EXPECT_FALSE(target.data.contains("file:")) << target.name.toStdString();
+        }
+    }
 }
 
 }  // namespace
