@@ -130,7 +130,10 @@ TEST_F(HistoryPanelControllerTest, DeletingAClipRemovesItsPreviewFile) {
     const QString file = QStringLiteral("%1/clip-%2.txt").arg(previewFolder()).arg(*clip.id);
     const QString otherFile = QStringLiteral("%1/clip-%2.txt").arg(previewFolder()).arg(*other.id);
     ASSERT_TRUE(QFile::exists(file));
+    model_->reload();
     model_->deleteItem(*clip.id);
+    const Result<std::optional<ClipItem>> stored = store_->item(*clip.id);
+    ASSERT_TRUE(stored && !*stored);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(QFile::exists(otherFile));
 }

@@ -267,7 +267,9 @@ TEST_F(QuickLookControllerTest, ADrawingPastTheDeadlineShowsTheText) {
 // preview shows.
 TEST_F(QuickLookControllerTest, ToggleWhileDrawingDropsThePreview) {
     QList<bool> changes;
-    QObject::connect(controller_.get(), &QuickLookController::visibleChanged,
+    // Counts stop with the test's body; the controller's teardown hides the window.
+    QObject counting;
+    QObject::connect(controller_.get(), &QuickLookController::visibleChanged, &counting,
                      [&](bool visible) { changes.append(visible); });
     const QList<ContentBlob> first{{PasteboardTypes::html, nestedTables(8, "first")}};
     controller_->toggle(clip(ClipKind::richText, 1, "First"), first);
