@@ -34,7 +34,11 @@ bool fitsLayout(QByteArrayView html) {
     }
     int depth = 0;
     int cells = 0;
+    qint64 work = 0;
+    qsizetype from = 0;
     for (qsizetype at = html.indexOf('<'); at >= 0; at = html.indexOf('<', at + 1)) {
+        work += qint64(at - from) << depth;
+        from = at;
         if (html.sliced(at).startsWith("<!--")) {
             const qsizetype end = html.indexOf("-->", at + 4);
             if (end < 0) {
@@ -52,8 +56,11 @@ bool fitsLayout(QByteArrayView html) {
                 return false;
             }
         }
+        if (work > maxLayoutWork) {
+            return false;
+        }
     }
-    return true;
+    return work + (qint64(html.size() - from) << depth) <= maxLayoutWork;
 }
 
 }  // namespace PreviewHtmlBounds

@@ -15,10 +15,14 @@ inline constexpr qsizetype maxBytes = 256 * 1024;
 inline constexpr int maxTableDepth = 8;
 // Cells (td and th) in all tables together.
 inline constexpr int maxTableCells = 2000;
+// The layout work, with each byte weighing 2 to the power of the number of tables it sits
+// in: a long document may not sit deep in tables either.
+inline constexpr qint64 maxLayoutWork = 4LL * maxBytes;
 
 // Whether `html` is within every bound: no longer than `maxBytes`, tables open inside one
-// another no deeper than `maxTableDepth` (a table left open counts as open until the end)
-// and no more than `maxTableCells` cells. Tag names are matched without regard to case.
+// another no deeper than `maxTableDepth` (a table left open counts as open until the end),
+// no more than `maxTableCells` cells and no more than `maxLayoutWork` of work. Tag names are
+// matched without regard to case.
 bool fitsLayout(QByteArrayView html);
 
 }  // namespace PreviewHtmlBounds

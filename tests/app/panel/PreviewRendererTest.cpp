@@ -163,10 +163,12 @@ TEST_F(PreviewRendererTest, AFifoOrAMissingFileIsNotRead) {
 }
 
 // Tables inside tables take twice as long per level to lay out: past the bounds on depth,
-// cells and size the HTML is not laid out at all (the preview shows text instead).
+// cells, size and weighted size the HTML is not laid out at all (the preview shows text
+// instead).
 TEST_F(PreviewRendererTest, HtmlPastTheLayoutBoundsIsNotDrawn) {
     using PreviewHtmlBounds::maxTableCells;
     using PreviewHtmlBounds::maxTableDepth;
+    constexpr qint64 maxWork = PreviewHtmlBounds::maxLayoutWork;
     const QByteArray cell = "<td>c</td>";
     const struct {
         const char* name;
@@ -184,6 +186,8 @@ TEST_F(PreviewRendererTest, HtmlPastTheLayoutBoundsIsNotDrawn) {
         {"most cells", "<table><tr>" + cell.repeated(maxTableCells) + "</tr></table>", true},
         {"one cell more", "<table><tr>" + cell.repeated(maxTableCells) + "<th>h</th></tr></table>",
          false},
+        {"long, in four tables", nestedTables(4, QByteArray(maxWork / 16 - 1000, 'a')), true},
+        {"longer, in four tables", nestedTables(4, QByteArray(maxWork / 16 + 1, 'a')), false},
         {"largest", QByteArray(PreviewHtmlBounds::maxBytes, 'a'), true},
         {"one byte larger", QByteArray(PreviewHtmlBounds::maxBytes + 1, 'a'), false},
     };
