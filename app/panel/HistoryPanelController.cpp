@@ -56,6 +56,9 @@ HistoryPanelController::HistoryPanelController(Collaborators collaborators, QObj
             &HistoryPanelController::pauseLabelChanged);
     connect(&SignalHub::instance(), &SignalHub::panelDidShow, this,
             &HistoryPanelController::opened);
+    // A clip deleted here takes its preview file along.
+    connect(&model_, &HistoryViewModel::reloaded, &quickLook_,
+            &QuickLookController::removeFilesOfDeletedClips);
     // The keyboard comes back to the open panel when its preview closes.
     connect(&quickLook_, &QuickLookController::visibleChanged, this, [this](bool visible) {
         if (!visible && view_->isVisible()) {

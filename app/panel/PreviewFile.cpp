@@ -3,12 +3,14 @@
 #include "core/FileDescriptor.h"
 #include "core/PrivateFolder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 
 namespace PreviewFile {
@@ -36,6 +38,37 @@ FileDescriptor createTemporary(int folderFd, const QString& finalName, QByteArra
     return FileDescriptor();
 }
 
+bool isFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.startsWith(QLatin1Char('.'));
+}
+
+// What `write` names its files and their temporaries.
+bool isWrittenName(const QString& name) {
+    static const QRegularExpression written(
+        QStringLiteral("^\\.?clip-[0-9]+\\.[A-Za-z0-9]+(\\.[0-9a-f]{16})?$"));
+    return written.match(name).hasMatch();
+}
+
+FileDescriptor openFolder(const QString& folder) {
+    return FileDescriptor(::open(QFile::encodeName(QDir::cleanPath(folder)).constData(),
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// Every name in the folder open as `folderFd`; the descriptor stays open and unmoved.
+Result<QStringList> entryNames(int folderFd, const QString& folder) {
+    DIR* listing = ::fdopendir(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (!listing) {
+        return failure(folder, errno);
+    }
+    QStringList names;
+    while (const dirent* entry = ::readdir(listing)) {
+        names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(listing);
+    return names;
+}
+
 }  // namespace
 
 Result<QString> folder() {
@@ -47,14 +80,13 @@ Result<QString> folder() {
 }
 
 Result<QString> write(const QString& folder, const QString& name, QByteArrayView data) {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))) {
+    if (!isFileName(name)) {
         return std::unexpected(Error(QStringLiteral("not a preview file name: %1").arg(name)));
     }
     if (Result<void> created = PrivateFolder::createRestricted(folder); !created) {
         return std::unexpected(created.error());
     }
-    const FileDescriptor folderFd(::open(QFile::encodeName(QDir::cleanPath(folder)).constData(),
-                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor folderFd = openFolder(folder);
     if (!folderFd.isValid()) {
         return failure(folder, errno);
     }
@@ -73,6 +105,49 @@ Result<QString> write(const QString& folder, const QString& name, QByteArrayView
         return failure(folder + QLatin1Char('/') + name, code);
     }
     return QDir::cleanPath(folder) + QLatin1Char('/') + name;
+}
+
+Result<void> remove(const QString& folder, const QString& name) {
+    if (!isFileName(name)) {
+        return std::unexpected(Error(QStringLiteral("not a preview file name: %1").arg(name)));
+    }
+    const FileDescriptor folderFd = openFolder(folder);
+    if (!folderFd.isValid()) {
+        return errno == ENOENT ? Result<void>() : failure(folder, errno);
+    }
+    if (::unlinkat(folderFd.get(), QFile::encodeName(name).constData(), 0) != 0 &&
+        errno != ENOENT) {
+        return failure(folder + QLatin1Char('/') + name, errno);
+    }
+    return {};
+}
+
+Result<void> clear(const QString& folder) {
+    const FileDescriptor folderFd = openFolder(folder);
+    if (!folderFd.isValid()) {
+        return errno == ENOENT ? Result<void>() : failure(folder, errno);
+    }
+    struct stat status {};
+    if (::fstat(folderFd.get(), &status) != 0) {
+        return failure(folder, errno);
+    }
+    if (status.st_uid != ::getuid()) {
+        return failure(folder, EPERM);
+    }
+    const Result<QStringList> names = entryNames(folderFd.get(), folder);
+    if (!names) {
+        return std::unexpected(names.error());
+    }
+    for (const QString& name : *names) {
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat entry {};
+        if (isWrittenName(name) &&
+            ::fstatat(folderFd.get(), encoded.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISREG(entry.st_mode) || S_ISLNK(entry.st_mode))) {
+            ::unlinkat(folderFd.get(), encoded.constData(), 0);
+        }
+    }
+    return {};
 }
 
 }  // namespace PreviewFile

@@ -20,4 +20,15 @@ Result<QString> folder();
 // no partial file behind, when the folder is not a real folder or a write fails.
 Result<QString> write(const QString& folder, const QString& name, QByteArrayView data);
 
+// Removes the file `name` from `folder`; a symbolic link of that name is removed itself,
+// never followed. Succeeds when there is no such file; fails for a name `write` refuses,
+// when `folder` is not a real folder, and when the entry is a folder.
+Result<void> remove(const QString& folder, const QString& name);
+
+// Removes every file `write` makes in `folder`: "clip-<id>.<extension>" and its unfinished
+// temporaries; any other entry, and anything that is not a file or a symbolic link, stays.
+// Nothing is followed or created. Succeeds when `folder` does not exist; fails when it is
+// not a real folder of this user or cannot be read.
+Result<void> clear(const QString& folder);
+
 }  // namespace PreviewFile

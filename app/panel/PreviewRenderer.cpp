@@ -1,6 +1,7 @@
 #include "app/panel/PreviewRenderer.h"
 
 #include "app/panel/PreviewContent.h"
+#include "app/panel/PreviewHtmlBounds.h"
 #include "app/panel/RtfText.h"
 #include "core/ByteCountFormatter.h"
 #include "core/FileDescriptor.h"
@@ -60,7 +61,7 @@ QString decodeHtml(const QByteArray& html) {
 }
 
 QImage drawHtml(const QByteArray& html, const Style& style) {
-    if (html.size() > maxHtmlBytes) {
+    if (!PreviewHtmlBounds::fitsLayout(html)) {
         return {};
     }
     SealedDocument document;
@@ -179,6 +180,17 @@ std::optional<PreviewPage> render(const PreviewRepresentation& representation, c
             return textPage(PreviewContent::decodeText(representation.data), mimeType);
     }
     return std::nullopt;
+}
+
+PreviewPage renderSource(const PreviewRepresentation& representation) {
+    const QString mimeType = mimeTypeForExtension(representation.extension);
+    if (representation.format != PreviewRepresentation::Format::html) {
+        return textPage(PreviewContent::decodeText(representation.data), mimeType);
+    }
+    const QByteArrayView head =
+        QByteArrayView(representation.data)
+            .first(std::min(representation.data.size(), PreviewContent::maxTextChars * 4));
+    return textPage(decodeHtml(head.toByteArray()).left(PreviewContent::maxTextChars), mimeType);
 }
 
 PreviewPage renderFile(const QUrl& url, const IconTheme& icons, const Style& style) {

@@ -1,10 +1,12 @@
 #include "app/panel/QuickLookController.h"
 
 #include "app/common/QmlViews.h"
+#include "app/common/SignalHub.h"
 #include "app/panel/PreviewContent.h"
 #include "app/panel/PreviewFile.h"
 #include "app/panel/PreviewRenderer.h"
 #include "app/preferences/ThemeController.h"
+#include "core/HistoryStore.h"
 #include "platform/xdg/DesktopEntries.h"
 #include "platform/xdg/IconTheme.h"
 #include "platform/xdg/MimeApps.h"
@@ -19,6 +21,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -47,16 +50,19 @@ std::optional<QString> desktopAppName(const QString& mimeType) {
 }  // namespace
 
 QuickLookController::QuickLookController(QQmlEngine& engine, ThemeController& theme,
-                                         QObject* parent)
-    : QuickLookController(engine, theme, Desktop(), parent) {}
+                                         HistoryStore& store, QObject* parent)
+    : QuickLookController(engine, theme, store, Desktop(), parent) {}
 
 QuickLookController::QuickLookController(QQmlEngine& engine, ThemeController& theme,
-                                         Desktop desktop, QObject* parent)
+                                         HistoryStore& store, Desktop desktop, QObject* parent)
     : QObject(parent),
       engine_(engine),
       theme_(theme),
+      store_(store),
       desktop_(std::move(desktop)),
-      picture_(std::make_shared<PreviewImageProvider::Picture>()) {
+      picture_(std::make_shared<PreviewImageProvider::Picture>()),
+      newestDrawing_(std::make_shared<std::atomic<int>>(0)),
+      drawQueue_(QStringLiteral("preview")) {
     if (!desktop_.openUrl) {
         desktop_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     }
@@ -68,9 +74,19 @@ QuickLookController::QuickLookController(QQmlEngine& engine, ThemeController& th
         desktop_.icons = ownIcons_.get();
     }
     engine_.addImageProvider(PreviewImageProvider::providerId, new PreviewImageProvider(picture_));
+    // Files of an earlier run belong to clips this run may no longer have.
+    const Result<QString> folder = previewFolder();
+    const Result<void> cleared = folder ? PreviewFile::clear(*folder) : Result<void>();
+    if (!cleared) {
+        qCWarning(lcPreview) << "preview files not removed:" << cleared.error().message;
+    }
+    connect(&SignalHub::instance(), &SignalHub::historyDidChange, this,
+            &QuickLookController::removeFilesOfDeletedClips);
 }
 
 QuickLookController::~QuickLookController() {
+    // Drawings still queued are skipped; the queue waits for the one under way.
+    newestDrawing_->store(++drawingNumber_);
     // The window's own teardown sends events; they must not reach a filter being destroyed.
     if (window_) {
         window_->removeEventFilter(this);
@@ -79,21 +95,18 @@ QuickLookController::~QuickLookController() {
 }
 
 void QuickLookController::toggle(const ClipItem& item, const QList<ContentBlob>& blobs) {
-    if (visible_) {
+    if (visible_ || drawing_) {
         close();
         return;
     }
-    if (!load(item, blobs) || !ensureWindow()) {
-        return;
-    }
-    emit contentChanged();
-    window_->resize(windowSize());
-    window_->show();
-    window_->raise();
-    window_->requestActivate();
+    startDrawing(item, blobs);
 }
 
 void QuickLookController::close() {
+    if (drawing_) {
+        drawing_ = false;
+        newestDrawing_->store(++drawingNumber_);
+    }
     if (window_) {
         window_->hide();
     }
@@ -103,46 +116,130 @@ bool QuickLookController::isVisible() const {
     return visible_;
 }
 
-bool QuickLookController::load(const ClipItem& item, const QList<ContentBlob>& blobs) {
+void QuickLookController::startDrawing(const ClipItem& item, const QList<ContentBlob>& blobs) {
     PreviewRenderer::Style style;
     style.devicePixelRatio = devicePixelRatio();
     style.pictureBounds = (maxWindowSize * style.devicePixelRatio);
-    std::optional<PreviewPage> page;
-    bool document = false;
-    std::optional<QUrl> file;
-    QByteArray data;
-    QString name;
-    if (item.kind == ClipKind::file) {
-        file = PreviewContent::firstFile(item, blobs);
-        if (file) {
-            page = PreviewRenderer::renderFile(*file, *desktop_.icons, style);
+    const int drawing = ++drawingNumber_;
+    newestDrawing_->store(drawing);
+    drawing_ = true;
+    drawingItem_ = item;
+    deadline_.setRemainingTime(desktop_.drawDeadline);
+    lateText_ = prepareText(item, blobs);
+    drawQueue_.async([self = QPointer(this), newest = newestDrawing_, drawing, item, blobs, style,
+                      icons = desktop_.icons] {
+        if (newest->load() != drawing) {
+            return;
         }
-    } else {
-        for (const PreviewRepresentation& candidate : PreviewContent::candidates(blobs)) {
-            page = PreviewRenderer::render(candidate, style);
-            if (page) {
-                document = candidate.format == PreviewRepresentation::Format::html ||
-                           candidate.format == PreviewRepresentation::Format::pdf;
-                data = candidate.data;
-                name = PreviewContent::fileName(item, candidate.extension);
-                break;
-            }
+        std::optional<Prepared> prepared = prepare(item, blobs, style, *icons);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, drawing, prepared = std::move(prepared)]() mutable {
+                if (self) {
+                    self->drawn(drawing, std::move(prepared));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    QTimer::singleShot(desktop_.drawDeadline, this, [this, drawing] {
+        if (endDrawing(drawing)) {
+            qCWarning(lcPreview) << "the preview is drawn too slowly; shown as text";
+            present(std::move(lateText_));
         }
-    }
-    if (!page) {
+    });
+}
+
+bool QuickLookController::endDrawing(int drawing) {
+    if (!drawing_ || drawing != drawingNumber_) {
         return false;
     }
-    title_ = item.title;
-    page_ = std::move(*page);
-    isDocument_ = document;
-    file_ = file;
-    fileData_ = data;
-    previewFileName_ = name;
+    drawing_ = false;
+    return true;
+}
+
+void QuickLookController::drawn(int drawing, std::optional<Prepared> prepared) {
+    if (!endDrawing(drawing)) {
+        return;
+    }
+    if (deadline_.hasExpired()) {
+        qCWarning(lcPreview) << "the preview was drawn too slowly; shown as text";
+        present(std::move(lateText_));
+        return;
+    }
+    present(std::move(prepared));
+}
+
+std::optional<QuickLookController::Prepared> QuickLookController::prepare(
+    const ClipItem& item, const QList<ContentBlob>& blobs, const PreviewRenderer::Style& style,
+    const IconTheme& icons) {
+    if (item.kind == ClipKind::file) {
+        const std::optional<QUrl> file = PreviewContent::firstFile(item, blobs);
+        if (!file) {
+            return std::nullopt;
+        }
+        return Prepared{.page = PreviewRenderer::renderFile(*file, icons, style),
+                        .isDocument = false,
+                        .file = file,
+                        .data = {},
+                        .previewFileName = {}};
+    }
+    for (const PreviewRepresentation& candidate : PreviewContent::candidates(blobs)) {
+        if (std::optional<PreviewPage> page = PreviewRenderer::render(candidate, style)) {
+            return Prepared{
+                .page = std::move(*page),
+                .isDocument = candidate.format == PreviewRepresentation::Format::html ||
+                              candidate.format == PreviewRepresentation::Format::pdf,
+                .file = std::nullopt,
+                .data = candidate.data,
+                .previewFileName = PreviewContent::fileName(item, candidate.extension),
+            };
+        }
+    }
+    return prepareText(item, blobs);
+}
+
+std::optional<QuickLookController::Prepared> QuickLookController::prepareText(
+    const ClipItem& item, const QList<ContentBlob>& blobs) {
+    if (item.kind == ClipKind::file) {
+        return std::nullopt;
+    }
+    const QList<PreviewRepresentation> candidates = PreviewContent::candidates(blobs);
+    for (const PreviewRepresentation::Format format :
+         {PreviewRepresentation::Format::plainText, PreviewRepresentation::Format::html}) {
+        const auto found =
+            std::find_if(candidates.begin(), candidates.end(),
+                         [format](const PreviewRepresentation& r) { return r.format == format; });
+        if (found != candidates.end()) {
+            return Prepared{.page = PreviewRenderer::renderSource(*found),
+                            .isDocument = false,
+                            .file = std::nullopt,
+                            .data = found->data,
+                            .previewFileName = PreviewContent::fileName(item, found->extension)};
+        }
+    }
+    return std::nullopt;
+}
+
+void QuickLookController::present(std::optional<Prepared> prepared) {
+    if (!prepared || !ensureWindow()) {
+        return;
+    }
+    title_ = drawingItem_.title;
+    clipId_ = drawingItem_.id;
+    page_ = std::move(prepared->page);
+    isDocument_ = prepared->isDocument;
+    file_ = std::move(prepared->file);
+    fileData_ = std::move(prepared->data);
+    previewFileName_ = std::move(prepared->previewFileName);
     picture_->set(page_.image);
     ++pictureGeneration_;
     const std::optional<QString> app = desktop_.appName(page_.mimeType);
     openLabel_ = app ? tr("Open in %1").arg(*app) : tr("Open");
-    return true;
+    emit contentChanged();
+    window_->resize(windowSize());
+    window_->show();
+    window_->raise();
+    window_->requestActivate();
 }
 
 bool QuickLookController::ensureWindow() {
@@ -196,14 +293,15 @@ bool QuickLookController::eventFilter(QObject* watched, QEvent* event) {
 void QuickLookController::openInDefaultApp() {
     std::optional<QUrl> url = file_;
     if (!url) {
-        const Result<QString> folder = desktop_.previewFolder.isEmpty()
-                                           ? PreviewFile::folder()
-                                           : Result<QString>(desktop_.previewFolder);
+        const Result<QString> folder = previewFolder();
         const Result<QString> written =
             folder ? PreviewFile::write(*folder, previewFileName_, fileData_) : folder;
         if (!written) {
             qCWarning(lcPreview) << "preview file not written:" << written.error().message;
             return;
+        }
+        if (clipId_ && !writtenFiles_.value(*clipId_).contains(previewFileName_)) {
+            writtenFiles_[*clipId_].append(previewFileName_);
         }
         url = QUrl::fromLocalFile(*written);
     }
@@ -211,6 +309,34 @@ void QuickLookController::openInDefaultApp() {
     if (!desktop_.openUrl(*url)) {
         qCWarning(lcPreview) << "the desktop did not open" << url->toDisplayString();
     }
+}
+
+void QuickLookController::removeFilesOfDeletedClips() {
+    if (writtenFiles_.isEmpty()) {
+        return;
+    }
+    const Result<QString> folder = previewFolder();
+    if (!folder) {
+        return;
+    }
+    for (auto entry = writtenFiles_.begin(); entry != writtenFiles_.end();) {
+        const Result<std::optional<ClipItem>> stored = store_.item(entry.key());
+        if (!stored || *stored) {
+            ++entry;
+            continue;
+        }
+        for (const QString& name : std::as_const(entry.value())) {
+            if (const Result<void> removed = PreviewFile::remove(*folder, name); !removed) {
+                qCWarning(lcPreview) << "preview file not removed:" << removed.error().message;
+            }
+        }
+        entry = writtenFiles_.erase(entry);
+    }
+}
+
+Result<QString> QuickLookController::previewFolder() const {
+    return desktop_.previewFolder.isEmpty() ? PreviewFile::folder()
+                                            : Result<QString>(desktop_.previewFolder);
 }
 
 QString QuickLookController::mode() const {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/common/SerialQueue.h"
 #include "app/panel/PreviewImageProvider.h"
 #include "app/panel/PreviewPage.h"
+#include "app/panel/PreviewRenderer.h"
 #include "core/ClipItem.h"
 #include "core/ContentBlob.h"
+#include "core/Error.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -12,10 +17,13 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class HistoryStore;
 class IconTheme;
 class QQmlEngine;
 class ThemeController;
@@ -24,10 +32,14 @@ class ThemeController;
 // memory: an image (PNG, JPEG, HEIC, TIFF), the first page of a PDF, RTF's text, HTML laid
 // out without fetching anything it refers to, or plain text, in that order of preference
 // (a representation that does not draw gives way to the next); a file clip shows its first
-// file. Space or Escape in the preview closes it. A file is written only when the user opens
-// the clip in another app: into the private preview folder (user-only), named
-// "clip-<id>.<extension>"; a file clip opens the file itself. Main thread; the collaborators
-// must outlive it.
+// file. Drawing happens on a thread of its own, so the app keeps running meanwhile; the
+// window opens when the page is ready. A clip whose drawing fails or outlasts the deadline
+// shows as text: its plain text, else its HTML's markup. Space or Escape in the preview
+// closes it. A file is written only when the user opens the clip in another app: into the
+// private preview folder (user-only), named "clip-<id>.<extension>"; a file clip opens the
+// file itself. Such a file goes when its clip leaves the history, and the folder's preview
+// files go when the controller is made (at the app's start). Main thread; the
+// collaborators must outlive it.
 class QuickLookController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title NOTIFY contentChanged)
@@ -61,20 +73,33 @@ public:
         QString previewFolder;
         // The icon theme of file icons (the application's).
         IconTheme* icons = nullptr;
+        // How long drawing a preview may take before the clip is shown as text.
+        std::chrono::milliseconds drawDeadline{2000};
     };
 
-    QuickLookController(QQmlEngine& engine, ThemeController& theme, QObject* parent = nullptr);
-    QuickLookController(QQmlEngine& engine, ThemeController& theme, Desktop desktop,
+    // `store` tells which clips are still in the history.
+    QuickLookController(QQmlEngine& engine, ThemeController& theme, HistoryStore& store,
                         QObject* parent = nullptr);
+    QuickLookController(QQmlEngine& engine, ThemeController& theme, HistoryStore& store,
+                        Desktop desktop, QObject* parent = nullptr);
     ~QuickLookController() override;
 
-    // Closes the open preview; otherwise shows `item` from `blobs` (its representations as
-    // loaded by the caller; empty when loading failed), in front of every window and with
-    // the keyboard. A clip with nothing previewable opens nothing.
+    // Closes the open preview, or drops the one being drawn; otherwise starts drawing `item`
+    // from `blobs` (its representations as loaded by the caller; empty when loading failed)
+    // and returns at once. The window then shows in front of every window and with the
+    // keyboard. A clip with nothing previewable opens nothing.
     void toggle(const ClipItem& item, const QList<ContentBlob>& blobs);
-    // Closes the preview; nothing when it is closed.
+    // Closes the preview and drops the one being drawn; nothing when there is neither.
     Q_INVOKABLE void close();
     bool isVisible() const;
+    // Whether a preview is being drawn: it shows (or, with nothing previewable, does not)
+    // when this turns false.
+    bool isDrawing() const { return drawing_; }
+
+    // Removes the preview files written for clips that are no longer in the history. A file
+    // whose clip cannot be looked up now stays until the next call. Runs on every history
+    // change notice; callers that delete clips without one call it after deleting.
+    void removeFilesOfDeletedClips();
 
     // Hands what the preview shows to the desktop's app for its type and closes the preview:
     // a file clip's file itself, otherwise the shown representation written to the preview
@@ -103,8 +128,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Fills the page from the clip; false when nothing is previewable.
-    bool load(const ClipItem& item, const QList<ContentBlob>& blobs);
+    // What a preview shows and what "Open in" opens: the file of a file clip, else `data`
+    // written as `previewFileName`.
+    struct Prepared {
+        PreviewPage page;
+        bool isDocument = false;
+        std::optional<QUrl> file;
+        QByteArray data;
+        QString previewFileName;
+    };
+
+    // The page for the clip, drawn on any thread; none when nothing is previewable.
+    static std::optional<Prepared> prepare(const ClipItem& item, const QList<ContentBlob>& blobs,
+                                           const PreviewRenderer::Style& style,
+                                           const IconTheme& icons);
+    // The clip as text without drawing: its plain text, else its HTML's markup.
+    static std::optional<Prepared> prepareText(const ClipItem& item,
+                                               const QList<ContentBlob>& blobs);
+    void startDrawing(const ClipItem& item, const QList<ContentBlob>& blobs);
+    // Whether `drawing` is the one under way, which then is over.
+    bool endDrawing(int drawing);
+    // The worker's page for `drawing`; the clip's text instead when it comes too late.
+    void drawn(int drawing, std::optional<Prepared> prepared);
+    void present(std::optional<Prepared> prepared);
+    Result<QString> previewFolder() const;
     bool ensureWindow();
     void setVisible(bool visible);
     qreal devicePixelRatio() const;
@@ -113,19 +160,35 @@ private:
 
     QQmlEngine& engine_;
     ThemeController& theme_;
+    HistoryStore& store_;
     Desktop desktop_;
     std::unique_ptr<IconTheme> ownIcons_;
     std::shared_ptr<PreviewImageProvider::Picture> picture_;
     QPointer<QQuickWindow> window_;
     bool visible_ = false;
 
+    // The drawing under way: its number (the newest drawing's, shared with the worker so
+    // that drawings already dropped are skipped), its clip, when it is late, and what shows
+    // if it is.
+    bool drawing_ = false;
+    int drawingNumber_ = 0;
+    std::shared_ptr<std::atomic<int>> newestDrawing_;
+    ClipItem drawingItem_;
+    QDeadlineTimer deadline_;
+    std::optional<Prepared> lateText_;
+
     QString title_;
+    std::optional<int64_t> clipId_;
     PreviewPage page_;
     bool isDocument_ = false;
     QString openLabel_;
     int pictureGeneration_ = 0;
-    // What "Open in" opens: the file of a file clip, else the bytes written as fileName_.
     std::optional<QUrl> file_;
     QByteArray fileData_;
     QString previewFileName_;
+    // The preview files written, by clip id.
+    QHash<int64_t, QStringList> writtenFiles_;
+
+    // Last: its destruction waits for the drawing under way, while the rest still exists.
+    SerialQueue drawQueue_;
 };

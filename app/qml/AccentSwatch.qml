@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // One accent colour to choose: a 14 px disc with a fine edge inside an 18 px square, ringed
 // while it is the chosen accent. `modelData` is one of the General tab's accentSwatches.
@@ -19,9 +18,11 @@ Item {
     Accessible.name: swatch.modelData.accessibleName
     Accessible.selected: swatch.modelData.selected
     Accessible.onPressAction: swatch.chosen(swatch.modelData.id)
-    ToolTip.visible: hover.hovered
-    ToolTip.text: swatch.modelData.label
-    ToolTip.delay: 600
+    PlainToolTip {
+        visible: hover.hovered
+        text: swatch.modelData.label
+        delay: 600
+    }
 
     Rectangle {
         anchors.centerIn: parent

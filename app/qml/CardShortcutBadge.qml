@@ -30,6 +30,7 @@ Rectangle {
 
         anchors.centerIn: parent
         text: badge.text
+        textFormat: Text.PlainText
         color: "white"
         font.pixelSize: 11
         font.weight: Font.DemiBold

@@ -47,6 +47,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: String(badge.number)
+        textFormat: Text.PlainText
         color: "white"
         font.pixelSize: 11
         font.weight: Font.Bold

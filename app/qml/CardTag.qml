@@ -20,6 +20,7 @@ Rectangle {
 
         anchors.centerIn: parent
         text: tag.text
+        textFormat: Text.PlainText
         color: tag.secondaryColor
         font.pixelSize: 9
         font.weight: Font.DemiBold

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // One clip as a card on the shelf. The shelf creates one per row of the view model's
 // `items`; the model's roles arrive as required properties, and the shelf sets
@@ -267,9 +266,12 @@ Item {
                 card.viewModel.activate(card.clipId, false);
         }
 
-        ToolTip.visible: containsMouse && !pressed && ToolTip.text.length > 0
-        ToolTip.delay: 800
-        ToolTip.text: badgeTip.length > 0 ? badgeTip : card.title
+        PlainToolTip {
+            objectName: "tip"
+            visible: pointer.containsMouse && !pointer.pressed && text.length > 0
+            delay: 800
+            text: pointer.badgeTip.length > 0 ? pointer.badgeTip : card.title
+        }
     }
 
     CardContextMenu {

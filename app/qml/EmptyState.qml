@@ -27,6 +27,7 @@ Item {
                 anchors.centerIn: parent
                 visible: empty.emptyState.symbol !== "system-search"
                 text: "\u2398"
+                textFormat: Text.PlainText
                 font.pixelSize: 28
                 font.weight: Font.Light
                 color: empty.theme.secondaryTextColor
@@ -36,6 +37,7 @@ Item {
             objectName: "emptyTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: empty.emptyState.title
+            textFormat: Text.PlainText
             font.pixelSize: 13
             color: empty.theme.secondaryTextColor
         }
@@ -44,6 +46,7 @@ Item {
             width: parent.width
             visible: text.length > 0
             text: empty.emptyState.hint
+            textFormat: Text.PlainText
             font.pixelSize: 11
             color: Qt.rgba(empty.theme.secondaryTextColor.r, empty.theme.secondaryTextColor.g,
                            empty.theme.secondaryTextColor.b, 0.7)

@@ -31,6 +31,7 @@ Row {
             onClicked: tabs.viewModel.filter = tab.index
             contentItem: Text {
                 text: tab.text
+                textFormat: Text.PlainText
                 font: tab.font
                 color: tab.checked ? "white" : tabs.theme.textColor
                 horizontalAlignment: Text.AlignHCenter

@@ -16,6 +16,7 @@ ToolButton {
     onClicked: menu.open()
     contentItem: Text {
         text: gear.text
+        textFormat: Text.PlainText
         font: gear.font
         color: gear.theme.secondaryTextColor
         horizontalAlignment: Text.AlignHCenter

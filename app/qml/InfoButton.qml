@@ -17,9 +17,11 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("More about this setting")
     Accessible.description: button.info
-    ToolTip.visible: button.hovered && !button.shown
-    ToolTip.text: button.info
-    ToolTip.delay: 600
+    PlainToolTip {
+        visible: button.hovered && !button.shown
+        text: button.info
+        delay: 600
+    }
 
     contentItem: Image {
         source: "image://settingsicon/symbol/dialog-information"
@@ -49,6 +51,7 @@ AbstractButton {
 
         contentItem: Text {
             text: button.info
+            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignLeft
             color: button.theme ? button.theme.textColor : "black"

@@ -83,6 +83,7 @@ Window {
 
             contentItem: Text {
                 text: openButton.text
+                textFormat: Text.PlainText
                 font: openButton.font
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter

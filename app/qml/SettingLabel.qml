@@ -14,6 +14,7 @@ RowLayout {
     Text {
         Layout.alignment: Qt.AlignVCenter
         text: label.title
+        textFormat: Text.PlainText
         color: label.theme ? label.theme.textColor : "black"
         font.pixelSize: 13
     }

@@ -52,6 +52,7 @@ Window {
         Text {
             Layout.fillWidth: true
             text: qsTr("Choose an app whose copies Brimwell should never save.")
+            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: chooser.theme ? chooser.theme.textColor : "black"
         }
@@ -81,6 +82,14 @@ Window {
 
                 width: list.width
                 text: appItem.modelData.name
+                contentItem: Text {
+                    text: appItem.text
+                    textFormat: Text.PlainText
+                    font: appItem.font
+                    color: appItem.highlighted ? appItem.palette.highlightedText : appItem.palette.text
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
                 highlighted: chooser.chosenId === appItem.modelData.appId
                 onClicked: chooser.chosenId = appItem.modelData.appId
                 onDoubleClicked: {

@@ -22,9 +22,11 @@ RowLayout {
         id: hover
     }
 
-    ToolTip.visible: hover.hovered
-    ToolTip.text: row.bundleId
-    ToolTip.delay: 800
+    PlainToolTip {
+        visible: hover.hovered
+        text: row.bundleId
+        delay: 800
+    }
 
     Image {
         Layout.preferredWidth: 20
@@ -36,6 +38,7 @@ RowLayout {
 
     Text {
         text: row.name
+        textFormat: Text.PlainText
         elide: Text.ElideRight
         Layout.maximumWidth: 250
         color: row.theme ? row.theme.textColor : "black"
@@ -45,6 +48,7 @@ RowLayout {
     Text {
         visible: !row.installed
         text: qsTr("Not installed")
+        textFormat: Text.PlainText
         color: row.theme ? Qt.rgba(row.theme.secondaryTextColor.r, row.theme.secondaryTextColor.g,
                                    row.theme.secondaryTextColor.b, 0.7) : "gray"
         font.pixelSize: 12
@@ -61,8 +65,10 @@ RowLayout {
         implicitHeight: 16
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Stop ignoring this app")
-        ToolTip.visible: removeButton.hovered
-        ToolTip.text: qsTr("Stop ignoring this app")
+        PlainToolTip {
+            visible: removeButton.hovered
+            text: qsTr("Stop ignoring this app")
+        }
         contentItem: Image {
             source: "image://settingsicon/symbol/list-remove"
             sourceSize.width: 16

@@ -42,6 +42,7 @@ Item {
                 Layout.fillWidth: true
                 visible: tab.general.shortcutsGrabbable && tab.general.recorder.message.length > 0
                 text: tab.general.recorder.message
+                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignRight
                 color: "#d70015"
@@ -52,6 +53,7 @@ Item {
                 Layout.fillWidth: true
                 visible: !tab.general.shortcutsGrabbable
                 text: qsTr("This desktop does not let apps set their own shortcut. Bind the command brimwell to a shortcut in your desktop's keyboard settings: it opens the history, and pressing the shortcut again closes it.")
+                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: tab.theme.secondaryTextColor
                 font.pixelSize: 12
@@ -89,6 +91,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Allowed")
+                        textFormat: Text.PlainText
                         color: tab.theme.secondaryTextColor
                         font.pixelSize: 12
                     }

@@ -49,6 +49,7 @@ Item {
                 Layout.fillWidth: true
                 visible: !tab.privacy.frontAppKnown
                 text: qsTr("This desktop does not tell Brimwell which app is in front, so ignored apps cannot be recognised here.")
+                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: tab.theme.secondaryTextColor
                 font.pixelSize: 12
@@ -89,6 +90,14 @@ Item {
 
                                 width: Math.max(implicitWidth, 220)
                                 text: runningItem.modelData.name
+                                contentItem: Text {
+                                    text: runningItem.text
+                                    textFormat: Text.PlainText
+                                    font: runningItem.font
+                                    color: runningItem.palette.text
+                                    elide: Text.ElideRight
+                                    verticalAlignment: Text.AlignVCenter
+                                }
                                 onClicked: {
                                     tab.privacy.add(runningItem.modelData.appId);
                                     addMenu.close();

@@ -44,6 +44,7 @@ Item {
                 Text {
                     Layout.maximumWidth: 220
                     text: tab.sync.folderDisplay
+                    textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                     color: tab.theme.secondaryTextColor
@@ -70,6 +71,7 @@ Item {
                 Text {
                     Layout.maximumWidth: 260
                     text: tab.sync.statusText
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: tab.theme.secondaryTextColor
                     font.pixelSize: 12

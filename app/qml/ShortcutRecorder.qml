@@ -40,6 +40,7 @@ Rectangle {
         text: field.recording ? qsTr("Type the new shortcut")
                               : (field.recorder && field.recorder.displayText.length > 0
                                  ? field.recorder.displayText : qsTr("Click to record a shortcut"))
+        textFormat: Text.PlainText
     }
 
     MouseArea {
@@ -60,8 +61,10 @@ Rectangle {
         implicitHeight: 14
         visible: !field.recording && field.recorder && field.recorder.displayText.length > 0
         Accessible.name: qsTr("Clear the shortcut")
-        ToolTip.visible: clearButton.hovered
-        ToolTip.text: qsTr("Clear the shortcut")
+        PlainToolTip {
+            visible: clearButton.hovered
+            text: qsTr("Clear the shortcut")
+        }
         contentItem: Image {
             source: "image://settingsicon/symbol/list-remove"
             sourceSize.width: 14

@@ -22,12 +22,14 @@ Rectangle {
 
         Text {
             text: "\u29c9"
+            textFormat: Text.PlainText
             font.pixelSize: 12
             font.bold: true
             color: bar.theme.secondaryTextColor
         }
         Text {
             text: qsTr("Stack")
+            textFormat: Text.PlainText
             font.pixelSize: 11
             font.bold: true
             color: bar.theme.secondaryTextColor
@@ -46,21 +48,29 @@ Rectangle {
             }
         }
         Button {
+            id: pasteAll
+
             text: qsTr("Paste All")
             font.pixelSize: 11
             font.bold: true
             implicitHeight: 22
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Paste every clip in the stack, in order (Shift+Return)")
+            PlainToolTip {
+                visible: pasteAll.hovered
+                text: qsTr("Paste every clip in the stack, in order (Shift+Return)")
+            }
             onClicked: bar.viewModel.pasteStack(false)
         }
         ToolButton {
+            id: clearStack
+
             text: "\u2715"
             font.pixelSize: 13
             implicitWidth: 22
             implicitHeight: 22
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Clear the paste stack")
+            PlainToolTip {
+                visible: clearStack.hovered
+                text: qsTr("Clear the paste stack")
+            }
             onClicked: bar.viewModel.clearStack()
         }
     }

@@ -32,6 +32,7 @@ Rectangle {
             Text {
                 anchors.centerIn: parent
                 text: chip.index + 1
+                textFormat: Text.PlainText
                 font.pixelSize: 9
                 font.bold: true
                 color: "white"
@@ -41,6 +42,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 96)
             text: chip.title
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 10
             color: chip.theme.textColor

@@ -75,6 +75,7 @@ Window {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: panel.controller.title
+                    textFormat: Text.PlainText
                     color: panel.textColor
                     font.pixelSize: 24
                     font.weight: Font.DemiBold
@@ -84,6 +85,7 @@ Window {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: panel.controller.tagline
+                    textFormat: Text.PlainText
                     color: panel.secondaryColor
                     font.pixelSize: 13
                 }
@@ -129,6 +131,7 @@ Window {
                     Accessible.description: panel.controller.note
                     contentItem: Text {
                         text: enable.text
+                        textFormat: Text.PlainText
                         font: enable.font
                         color: system.highlightedText
                         horizontalAlignment: Text.AlignHCenter
@@ -143,6 +146,7 @@ Window {
                 Text {
                     Layout.fillWidth: true
                     text: panel.controller.note
+                    textFormat: Text.PlainText
                     color: panel.secondaryColor
                     font.pixelSize: 11
                     horizontalAlignment: Text.AlignHCenter
@@ -158,6 +162,7 @@ Window {
                     font.pixelSize: 12
                     contentItem: Text {
                         text: notNow.text
+                        textFormat: Text.PlainText
                         font: notNow.font
                         color: panel.secondaryColor
                         horizontalAlignment: Text.AlignHCenter

@@ -39,6 +39,7 @@ RowLayout {
         Text {
             Layout.fillWidth: true
             text: row.title
+            textFormat: Text.PlainText
             color: row.textColor
             font.pixelSize: 13
             font.weight: Font.DemiBold
@@ -47,6 +48,7 @@ RowLayout {
         Text {
             Layout.fillWidth: true
             text: row.detail
+            textFormat: Text.PlainText
             color: row.secondaryColor
             font.pixelSize: 12
             wrapMode: Text.Wrap

@@ -162,7 +162,7 @@ void AppDelegate::buildPanel() {
                               new HistoryImageProvider(*viewModel_));
     engine_->addImageProvider(SymbolImageProvider::providerId,
                               new SymbolImageProvider(*iconTheme_));
-    quickLook_ = std::make_unique<QuickLookController>(*engine_, *theme_);
+    quickLook_ = std::make_unique<QuickLookController>(*engine_, *theme_, *store_);
     AppSettings& settings = settings_;
     panel_ = std::make_unique<HistoryPanelController>(HistoryPanelController::Collaborators{
         .model = *viewModel_,

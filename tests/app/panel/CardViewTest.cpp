@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QNetworkProxy>
 #include <QPointingDevice>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -15,6 +16,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -36,6 +39,43 @@ void click(QWindow* window, Qt::MouseButton button, QPoint pos) {
     sendMouse(window, QEvent::MouseButtonPress, pos, button, button);
     sendMouse(window, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
 }
+
+// A web server on the loopback that notes the path of every request and answers each with
+// a small PNG.
+class RequestLog {
+public:
+    RequestLog() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { answer(socket); });
+            }
+        });
+    }
+
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+    const QStringList& paths() const { return paths_; }
+
+private:
+    void answer(QTcpSocket* socket) {
+        if (!socket->canReadLine()) {
+            return;
+        }
+        paths_.append(QString::fromLatin1(socket->readLine().split(' ').value(1)));
+        const QByteArray png = TestImages::solid(QSize(4, 4), Qt::red);
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n"
+            "Content-Length: " +
+            QByteArray::number(png.size()) + "\r\n\r\n" + png);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QStringList paths_;
+};
 
 // A shelf as the panel has it: a horizontal list of cards over the view model's clips.
 const QByteArray kShelf = R"(
@@ -109,6 +149,20 @@ protected:
         window_->show();
         ASSERT_TRUE(waitUntil([this] { return window_->isExposed(); }));
         ASSERT_TRUE(waitUntil([this] { return cards().size() == model_->items().size(); }));
+    }
+
+    // An item made from `qml` with `properties`, placed below the shelf; null on failure.
+    QQuickItem* place(const QByteArray& qml, const QVariantMap& properties) {
+        QQmlComponent component(engine_.get());
+        component.setData(qml, QUrl(QStringLiteral("qrc:/CardViewTestPart.qml")));
+        auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
+        EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+        if (item) {
+            item->setParentItem(window_->contentItem());
+            item->setParent(window_);
+            item->setY(300);
+        }
+        return item;
     }
 
     // The cards on the shelf, in shelf order.
@@ -401,6 +455,52 @@ TEST_F(CardViewTest, SelectionScalesAtOnceWithReducedMotionAndSpringsOtherwise) 
         window_ = nullptr;
         model_->setSelectedID(second.id);
     }
+}
+
+// A title made of markup is shown as the characters it is, on the card's tooltip and on the
+// paste stack's chip: nothing it names is fetched. A Text that reads markup, next to them,
+// shows that the server would have been asked by now.
+TEST_F(CardViewTest, AMarkupTitleIsShownAsItIsAndFetchesNothing) {
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    RequestLog server;
+    const QString title = QStringLiteral("<img src=\"%1\">").arg(server.url("/title.png"));
+    const ClipItem clip = addText(title);
+    ASSERT_EQ(clip.title, title);
+    showShelf();
+    ASSERT_FALSE(HasFatalFailure());
+
+    QQuickItem* chip = place("import Brimwell\nStackChip {}",
+                             {{"index", 0},
+                              {"clipId", qint64(*clip.id)},
+                              {"title", title},
+                              {"theme", QVariant::fromValue<QObject*>(theme_.get())}});
+    ASSERT_NE(chip, nullptr);
+    const QString rich = QStringLiteral("<img src=\"%1\">").arg(server.url("/rich.png"));
+    ASSERT_NE(place("import QtQuick\nText {}", {{"text", rich}}), nullptr);
+
+    moveMouse(window_, centre(card(clip)));
+    auto* tip = card(clip)->findChild<QObject*>(QStringLiteral("tip"));
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return tip->property("opened").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.paths().contains("/rich.png"); }));
+
+    EXPECT_EQ(server.paths(), QStringList{"/rich.png"});
+    auto* tipText = tip->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(tipText, nullptr);
+    EXPECT_EQ(tipText->property("text").toString(), title);
+    EXPECT_EQ(tipText->property("textFormat").toInt(), Qt::PlainText);
+    QQuickItem* chipTitle = nullptr;
+    for (QQuickItem* text : chip->findChildren<QQuickItem*>()) {
+        if (text->property("text").toString() == title) {
+            chipTitle = text;
+        }
+    }
+    ASSERT_NE(chipTitle, nullptr);
+    EXPECT_EQ(chipTitle->property("textFormat").toInt(), Qt::PlainText);
+    // Markup would have drawn a picture's width, not a line of characters.
+    EXPECT_GT(chipTitle->property("implicitWidth").toReal(), 40);
+    QNetworkProxy::setApplicationProxy(proxy);
 }
 
 }  // namespace

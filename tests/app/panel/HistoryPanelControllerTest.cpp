@@ -9,6 +9,7 @@
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -27,7 +28,10 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         engine_ = makeSoftwareEngine();
         theme_ = std::make_unique<ThemeController>(settings_);
-        quickLook_ = std::make_unique<QuickLookController>(*engine_, *theme_);
+        QuickLookController::Desktop desktop;
+        desktop.openUrl = [](const QUrl&) { return true; };
+        desktop.previewFolder = previewFolder();
+        quickLook_ = std::make_unique<QuickLookController>(*engine_, *theme_, *store_, desktop);
         panel_ = std::make_unique<HistoryPanelController>(HistoryPanelController::Collaborators{
             .model = *model_,
             .store = *store_,
@@ -56,6 +60,8 @@ protected:
                                   Q_ARG(int, index));
         return card != nullptr ? card->property("clipId").toLongLong() : 0;
     }
+
+    QString previewFolder() const { return folder_.filePath(QStringLiteral("PasteholdPreview")); }
 
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<ThemeController> theme_;
@@ -109,6 +115,27 @@ TEST_F(HistoryPanelControllerTest, ACopyWhileHiddenCreatesNoCardAndTheNextOpenin
     EXPECT_TRUE(waitUntil([&] { return clipAt(0) == *copied.id; }));
     EXPECT_GT(childChanges, 0) << "the opening made the copy's card";
     EXPECT_EQ(clipAt(1), *newest.id);
+}
+
+// Deleting a clip from the panel takes the file its preview wrote for another app.
+TEST_F(HistoryPanelControllerTest, DeletingAClipRemovesItsPreviewFile) {
+    const ClipItem clip = addText(QStringLiteral("opened elsewhere"));
+    const ClipItem other = addText(QStringLiteral("opened too"), 1);
+    for (const ClipItem& item : {clip, other}) {
+        quickLook_->toggle(item,
+                           {{PasteboardTypes::plainText, item.text.value_or(QString()).toUtf8()}});
+        ASSERT_TRUE(waitUntil([&] { return quickLook_->isVisible(); }));
+        quickLook_->openInDefaultApp();
+    }
+    const QString file = QStringLiteral("%1/clip-%2.txt").arg(previewFolder()).arg(*clip.id);
+    const QString otherFile = QStringLiteral("%1/clip-%2.txt").arg(previewFolder()).arg(*other.id);
+    ASSERT_TRUE(QFile::exists(file));
+    model_->reload();
+    model_->deleteItem(*clip.id);
+    const Result<std::optional<ClipItem>> stored = store_->item(*clip.id);
+    ASSERT_TRUE(stored && !*stored);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(otherFile));
 }
 
 }  // namespace

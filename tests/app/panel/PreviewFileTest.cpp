@@ -94,4 +94,67 @@ TEST_F(PreviewFileTest, TheFolderIsInTheRuntimeFolderOnly) {
     }
 }
 
+// Removing takes the file, or a link of that name without what it points to; a file that is
+// gone already is no failure; a folder of that name, or a linked folder, is refused.
+TEST_F(PreviewFileTest, RemovesAFileOrALinkButNeverFollowsOne) {
+    ASSERT_TRUE(PreviewFile::write(folder_, "clip-1.png", "png"));
+    const QString victim = root_.filePath("victim");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(victim, folder_ + "/clip-2.txt"));
+    ASSERT_TRUE(QDir().mkpath(folder_ + "/clip-3.txt"));
+
+    EXPECT_TRUE(PreviewFile::remove(folder_, "clip-1.png"));
+    EXPECT_TRUE(PreviewFile::remove(folder_, "clip-2.txt"));
+    EXPECT_TRUE(PreviewFile::remove(folder_, "clip-1.png"));
+    EXPECT_FALSE(PreviewFile::remove(folder_, "clip-3.txt"));
+    EXPECT_FALSE(PreviewFile::remove(folder_, "../victim"));
+    EXPECT_EQ(contentOf(victim), "keep me");
+    EXPECT_EQ(QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"clip-3.txt"});
+
+    const QString linked = root_.filePath("linked");
+    ASSERT_TRUE(QFile::link(root_.path(), linked));
+    EXPECT_FALSE(PreviewFile::remove(linked, "victim"));
+    EXPECT_EQ(contentOf(victim), "keep me");
+    EXPECT_TRUE(PreviewFile::remove(root_.filePath("missing"), "clip-1.png"));
+}
+
+// Clearing takes what `write` leaves, finished or not, and links of those names; anything
+// else in the folder, and whatever a link points to, stays.
+TEST_F(PreviewFileTest, ClearingTakesOnlyPreviewFiles) {
+    EXPECT_TRUE(PreviewFile::clear(folder_));
+    EXPECT_FALSE(QDir(folder_).exists());
+    ASSERT_TRUE(PreviewFile::write(folder_, "clip-4.html", "<p>"));
+    const QString victim = root_.filePath("victim.png");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(victim, folder_ + "/clip-9.png"));
+    ASSERT_TRUE(QDir().mkpath(folder_ + "/clip-5.txt"));
+    for (const char* name :
+         {".clip-4.html.0123456789abcdef", "notes.txt", "clip-x.png", "clip-6.txt.bak"}) {
+        QFile file(folder_ + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+    }
+
+    EXPECT_TRUE(PreviewFile::clear(folder_));
+    QStringList left =
+        QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"clip-5.txt", "clip-6.txt.bak", "clip-x.png", "notes.txt"}));
+    EXPECT_EQ(contentOf(victim), "keep me");
+
+    const QString linked = root_.filePath("linked");
+    ASSERT_TRUE(QFile::link(folder_, linked));
+    ASSERT_TRUE(PreviewFile::write(folder_, "clip-7.png", "png"));
+    EXPECT_FALSE(PreviewFile::clear(linked));
+    EXPECT_TRUE(QFile::exists(folder_ + "/clip-7.png"));
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/panel/PreviewContent.h"
+#include "app/panel/PreviewHtmlBounds.h"
 #include "app/panel/PreviewRenderer.h"
 #include "platform/xdg/IconTheme.h"
 #include "support/TestImages.h"
@@ -30,6 +31,12 @@ QByteArray onePagePdf() {
     painter.fillRect(QRect(0, 0, writer.width(), writer.height()), Qt::blue);
     painter.end();
     return bytes;
+}
+
+// Tables `depth` deep with `text` in the innermost cell.
+QByteArray nestedTables(int depth, const QByteArray& text = "x") {
+    return QByteArray("<table><tr><td>").repeated(depth) + text +
+           QByteArray("</td></tr></table>").repeated(depth);
 }
 
 int pixelsOf(const QImage& image, QColor colour) {
@@ -153,6 +160,64 @@ TEST_F(PreviewRendererTest, AFifoOrAMissingFileIsNotRead) {
     EXPECT_EQ(gone.mode, Mode::file);
     EXPECT_EQ(gone.fileName, "gone.pdf");
     EXPECT_EQ(gone.mimeType, "application/pdf");
+}
+
+// Tables inside tables take twice as long per level to lay out: past the bounds on depth,
+// cells, size and weighted size the HTML is not laid out at all (the preview shows text
+// instead).
+TEST_F(PreviewRendererTest, HtmlPastTheLayoutBoundsIsNotDrawn) {
+    using PreviewHtmlBounds::maxTableCells;
+    using PreviewHtmlBounds::maxTableDepth;
+    constexpr qint64 maxWork = PreviewHtmlBounds::maxLayoutWork;
+    const QByteArray cell = "<td>c</td>";
+    const struct {
+        const char* name;
+        QByteArray html;
+        bool fits;
+    } cases[] = {
+        {"deepest allowed", nestedTables(maxTableDepth), true},
+        {"one level deeper", nestedTables(maxTableDepth + 1), false},
+        {"25 levels", nestedTables(25), false},
+        {"upper case", nestedTables(maxTableDepth + 1).toUpper(), false},
+        {"left open", QByteArray("<TABLE border=1><tr><td>").repeated(maxTableDepth + 1), false},
+        {"side by side", nestedTables(maxTableDepth).repeated(40), true},
+        {"in a comment", "<!--" + nestedTables(25) + "-->" + nestedTables(2), true},
+        {"names that only begin alike", QByteArray("<tablex><thead><tbody>").repeated(50), true},
+        {"most cells", "<table><tr>" + cell.repeated(maxTableCells) + "</tr></table>", true},
+        {"one cell more", "<table><tr>" + cell.repeated(maxTableCells) + "<th>h</th></tr></table>",
+         false},
+        {"long, in four tables", nestedTables(4, QByteArray(maxWork / 16 - 1000, 'a')), true},
+        {"longer, in four tables", nestedTables(4, QByteArray(maxWork / 16 + 1, 'a')), false},
+        {"largest", QByteArray(PreviewHtmlBounds::maxBytes, 'a'), true},
+        {"one byte larger", QByteArray(PreviewHtmlBounds::maxBytes + 1, 'a'), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PreviewHtmlBounds::fitsLayout(c.html), c.fits) << c.name;
+    }
+    EXPECT_FALSE(
+        PreviewRenderer::render(representation(Format::html, "html", nestedTables(25)), style_));
+    const auto fits = PreviewRenderer::render(
+        representation(Format::html, "html", nestedTables(maxTableDepth, "<b>deep</b>")), style_);
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->mode, Mode::image);
+    EXPECT_GT(pixelsOf(fits->image, Qt::black), 20);
+}
+
+// The source shown instead of a drawing: HTML as its markup in its own character set, plain
+// text as UTF-8, both cut.
+TEST_F(PreviewRendererTest, TheSourceIsShownAsText) {
+    const PreviewPage html = PreviewRenderer::renderSource(
+        representation(Format::html, "html",
+                       "<meta charset=\"iso-8859-1\"><table><tr><td>caf\xe9</td></tr></table>"));
+    EXPECT_EQ(html.mode, Mode::text);
+    EXPECT_EQ(html.text,
+              QString::fromUtf8(
+                  "<meta charset=\"iso-8859-1\"><table><tr><td>caf\u00e9</td></tr></table>"));
+    EXPECT_EQ(html.mimeType, "text/html");
+    const PreviewPage text = PreviewRenderer::renderSource(representation(
+        Format::plainText, "txt", QByteArray(PreviewContent::maxTextChars + 9, 't')));
+    EXPECT_EQ(text.text.size(), PreviewContent::maxTextChars);
+    EXPECT_EQ(text.mimeType, "text/plain");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/panel/QuickLookController.h"
 #include "app/preferences/ThemeController.h"
 #include "app/settings/AppSettings.h"
+#include "core/HistoryStore.h"
 #include "core/PasteboardTypes.h"
 #include "support/WaitUntil.h"
 #include "support/XvfbServer.h"
@@ -130,13 +131,19 @@ protected:
         ASSERT_TRUE(root_.isValid());
         settings_ = std::make_unique<AppSettings>(root_.filePath("settings"));
         theme_ = std::make_unique<ThemeController>(*settings_);
-        controller_ = std::make_unique<QuickLookController>(engine_, *theme_);
+        Result<std::unique_ptr<HistoryStore>> opened =
+            HistoryStore::open(root_.filePath("history.sqlite"));
+        ASSERT_TRUE(opened) << opened.error().message.toStdString();
+        store_ = std::move(*opened);
+        QuickLookController::Desktop desktop;
+        desktop.previewFolder = root_.filePath("PasteholdPreview");
+        controller_ = std::make_unique<QuickLookController>(engine_, *theme_, *store_, desktop);
     }
 
     // Shows the clip and waits until its window has the keyboard.
     testing::AssertionResult show(const ClipItem& item, const QList<ContentBlob>& blobs) {
         controller_->toggle(item, blobs);
-        if (!controller_->isVisible()) {
+        if (!waitUntil([&] { return !controller_->isDrawing(); }) || !controller_->isVisible()) {
             return testing::AssertionFailure() << "no preview for " << item.title.toStdString();
         }
         QQuickWindow* window = controller_->window();
@@ -167,6 +174,7 @@ protected:
     QQmlEngine engine_;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<ThemeController> theme_;
+    std::unique_ptr<HistoryStore> store_;
     std::unique_ptr<QuickLookController> controller_;
 };
 

@@ -1,9 +1,11 @@
 #include "app/common/QmlViews.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <gtest/gtest.h>
+#include <QRegularExpression>
 
 namespace {
 
@@ -17,8 +19,63 @@ TEST(QmlViewsTest, EveryViewCompiles) {
     QQmlEngine engine;
     for (const QString& view : views) {
         QQmlComponent component(&engine, qmlViewUrl(view));
-        EXPECT_TRUE(component.isReady()) << view.toStdString() << ": "
-                                         << component.errorString().toStdString();
+        EXPECT_TRUE(component.isReady())
+            << view.toStdString() << ": " << component.errorString().toStdString();
+    }
+}
+
+// The lines of each Text and Label element of `source` (by the line that opens it) that
+// does not set textFormat itself.
+QList<int> textsWithoutFormat(const QStringList& source) {
+    static const QRegularExpression opening(
+        QStringLiteral("^\\s*(?:[\\w.]+\\s*:\\s*)?(?:Text|Label)\\s*\\{\\s*$"));
+    QList<int> found;
+    for (qsizetype start = 0; start < source.size(); ++start) {
+        if (!opening.match(source[start]).hasMatch()) {
+            continue;
+        }
+        int depth = 0;
+        bool formatted = false;
+        for (qsizetype line = start; line < source.size(); ++line) {
+            depth += int(source[line].count(u'{')) - int(source[line].count(u'}'));
+            formatted =
+                formatted ||
+                (depth == 1 && source[line].trimmed().startsWith(QStringLiteral("textFormat:")));
+            if (depth <= 0) {
+                break;
+            }
+        }
+        if (!formatted) {
+            found.append(int(start + 1));
+        }
+    }
+    return found;
+}
+
+// No view reads text as markup, where a clip's title, an app's name or a file's name could
+// make it load an image from anywhere: every Text and Label says its format, and tooltips
+// are PlainToolTip (the attached ToolTip's label reads markup).
+TEST(QmlViewsTest, EveryTextSaysItsFormatAndNoToolTipReadsMarkup) {
+    const QStringList views =
+        QDir(QStringLiteral(":/Brimwell")).entryList({QStringLiteral("*.qml")});
+    ASSERT_FALSE(views.isEmpty());
+    const QStringList sample{QStringLiteral("Item {"),
+                             QStringLiteral("    Text {"),
+                             QStringLiteral("        text: title"),
+                             QStringLiteral("    }"),
+                             QStringLiteral("    contentItem: Label {"),
+                             QStringLiteral("        textFormat: Text.PlainText"),
+                             QStringLiteral("    }"),
+                             QStringLiteral("}")};
+    EXPECT_EQ(textsWithoutFormat(sample), QList<int>{2});
+    for (const QString& view : views) {
+        QFile file(QStringLiteral(":/Brimwell/") + view);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << view.toStdString();
+        const QString source = QString::fromUtf8(file.readAll());
+        EXPECT_EQ(textsWithoutFormat(source.split(u'\n')), QList<int>())
+            << view.toStdString() << ": the lines of Texts without textFormat";
+        EXPECT_FALSE(source.contains(QStringLiteral("ToolTip.text")))
+            << view.toStdString() << ": an attached ToolTip";
     }
 }
 
