@@ -7,6 +7,7 @@
 #include "app/settings/SettingsKey.h"
 #include "support/WaitUntil.h"
 
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QLocale>
 #include <QQuickItem>
@@ -242,6 +243,33 @@ TEST_F(SettingsTabsTest, UpdateRowsAndLoginEntry) {
     general.setOpenAtLogin(false);
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_FALSE(general.openAtLogin());
+    EXPECT_EQ(general.loginItemProblem(), "");
+}
+
+// A program that another user could change is never started at login: the tab says why and
+// turning the switch on writes nothing.
+TEST_F(SettingsTabsTest, OpenAtLoginIsRefusedWithWhyForAProgramOthersCouldChange) {
+    const QString shared = folder_.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared + "/bin"));
+    QFile program(shared + "/bin/brimwell");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    SettingsWindowController::Collaborators refused = collaborators();
+    refused.loginItem = LoginItem::forProgram(folder_.filePath(QStringLiteral("autostart")),
+                                              folder_.filePath(QStringLiteral("none/brimwell")),
+                                              shared + "/bin/brimwell");
+    SettingsWindowController controller(refused);
+    GeneralSettingsState& general = controller.general();
+
+    general.setOpenAtLogin(true);
+
+    EXPECT_TRUE(general.loginItemAvailable());
+    EXPECT_EQ(general.loginItemProblem(),
+              "Open at login is unavailable: " + QFileInfo(shared).canonicalFilePath() +
+                  " is writable by its group or by others");
+    EXPECT_FALSE(general.openAtLogin());
+    EXPECT_FALSE(QFileInfo::exists(folder_.filePath(QStringLiteral("autostart/brimwell.desktop"))));
 }
 
 TEST_F(SettingsTabsTest, ExcludedAppsListWithAMissingApp) {
