@@ -86,6 +86,10 @@ void GeneralSettingsState::chooseAccent(const QString& id) {
     theme_.setAccentId(id);
 }
 
+bool GeneralSettingsState::hasUpdater() const {
+    return updates_ != nullptr && updates_->offersUpdates();
+}
+
 QString GeneralSettingsState::updateTitle() const {
     return updateTitle(updates_ != nullptr ? updates_->availableVersion() : QString(),
                        versionText());

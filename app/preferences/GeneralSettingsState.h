@@ -77,7 +77,8 @@ public:
     // Makes `id` the accent; the current one stays selected.
     Q_INVOKABLE void chooseAccent(const QString& id);
 
-    bool hasUpdater() const { return updates_ != nullptr; }
+    // Whether the update rows show: there is an updater and it offers updates.
+    bool hasUpdater() const;
     QString updateTitle() const;
     QString updateButtonText() const;
     bool automaticChecks() const;

@@ -42,7 +42,7 @@
 namespace {
 
 // A build without an update feed leaves updating to the distribution and offers no update
-// commands: no tray entry, no panel menu entry, no update rows in the settings.
+// commands: no tray entry, no panel menu entry (the settings hide their update rows too).
 bool offersUpdates(const Updater* updater) {
     return updater != nullptr && updater->offersUpdates();
 }
@@ -413,7 +413,7 @@ void AppDelegate::showSettings() {
                 .desktopEntries = *desktopEntries_,
                 .iconTheme = iconTheme_.get(),
                 .loginItem = loginItem ? std::optional(*loginItem) : std::nullopt,
-                .updates = offersUpdates(updater_) ? updateController_ : nullptr,
+                .updates = updateController_,
                 .shortcutsGrabbable = session_.globalShortcut->canGrab(),
                 .frontAppKnown = session_.workspace->knowsFrontmostApplication(),
                 .clearHistory =

@@ -4,12 +4,14 @@
 #include "app/preferences/SettingsTab.h"
 #include "app/preferences/SettingsTestFixture.h"
 #include "app/preferences/SyncSettingsState.h"
+#include "app/preferences/UpdateController.h"
 #include "app/settings/SettingsKey.h"
 #include "support/WaitUntil.h"
 
 #include <sys/stat.h>
 #include <QFileInfo>
 #include <QLocale>
+#include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
@@ -244,6 +246,27 @@ TEST_F(SettingsTabsTest, UpdateRowsAndLoginEntry) {
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_FALSE(general.openAtLogin());
     EXPECT_EQ(general.loginItemProblem(), "");
+}
+
+// A build without an update feed leaves updating to the distribution: no update rows.
+TEST_F(SettingsTabsTest, UpdateRowsShowOnlyForABuildWithAFeed) {
+    QNetworkAccessManager network;
+    for (const bool feed : {false, true}) {
+        SCOPED_TRACE(feed);
+        UpdateController::Config config;
+        if (feed) {
+            config.builtInFeed = QUrl(QStringLiteral("https://example.org/brimwell/feed.json"));
+            config.publicKey = QByteArray(32, 'k');
+        }
+        config.stateFolder = folder_.filePath(QStringLiteral("updater"));
+        config.currentVersion = QStringLiteral("1.0.0");
+        UpdateController updates(settings_, network, config);
+        SettingsWindowController::Collaborators chosen = collaborators();
+        chosen.updates = &updates;
+        SettingsWindowController controller(chosen);
+
+        EXPECT_EQ(controller.general().hasUpdater(), feed);
+    }
 }
 
 // A program that another user could change is never started at login: the tab says why and
