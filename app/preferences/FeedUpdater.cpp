@@ -10,6 +10,10 @@ FeedUpdater::FeedUpdater(UpdateController& controller, ShowResult showResult)
     }
 }
 
+bool FeedUpdater::offersUpdates() const {
+    return controller_.offersUpdates();
+}
+
 void FeedUpdater::start() {
     // The controller traces why it could not start; the app runs on without checks.
     [[maybe_unused]] const Result<void> started = controller_.start();

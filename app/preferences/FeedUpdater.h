@@ -18,6 +18,8 @@ public:
     // test supplies another).
     explicit FeedUpdater(UpdateController& controller, ShowResult showResult = {});
 
+    // Whether the build has a signing key and a feed address (see UpdateController).
+    bool offersUpdates() const override;
     // Starts the background checks; an updater that cannot start says why in the trace.
     void start() override;
     // Checks now for the user and shows the outcome, whatever it is.

@@ -54,6 +54,13 @@ bool GeneralSettingsState::openAtLogin() const {
     return loginItem_ && loginItem_->isEnabled();
 }
 
+QString GeneralSettingsState::loginItemProblem() const {
+    if (!loginItem_ || loginItem_->refusal().isEmpty()) {
+        return QString();
+    }
+    return tr("Open at login is unavailable: %1").arg(loginItem_->refusal());
+}
+
 void GeneralSettingsState::setOpenAtLogin(bool on) {
     if (loginItem_) {
         // On failure the switch shows the entry as it is.
@@ -77,6 +84,10 @@ QVariantList GeneralSettingsState::accentSwatches() const {
 
 void GeneralSettingsState::chooseAccent(const QString& id) {
     theme_.setAccentId(id);
+}
+
+bool GeneralSettingsState::hasUpdater() const {
+    return updates_ != nullptr && updates_->offersUpdates();
 }
 
 QString GeneralSettingsState::updateTitle() const {

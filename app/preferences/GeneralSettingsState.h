@@ -31,6 +31,9 @@ class GeneralSettingsState : public QObject {
     Q_PROPERTY(bool accessibilityRowVisible READ accessibilityRowVisible NOTIFY changed)
     Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY changed)
     Q_PROPERTY(bool loginItemAvailable READ loginItemAvailable CONSTANT)
+    // "Open at login is unavailable: " and why, when the entry cannot be turned on; empty
+    // otherwise. An entry already there can still be turned off.
+    Q_PROPERTY(QString loginItemProblem READ loginItemProblem CONSTANT)
     Q_PROPERTY(bool openAtLogin READ openAtLogin WRITE setOpenAtLogin NOTIFY changed)
     // [{id, label, color, selected, accessibleName}] in swatch order.
     Q_PROPERTY(QVariantList accentSwatches READ accentSwatches NOTIFY changed)
@@ -66,6 +69,7 @@ public:
     bool accessibilityGranted() const;
 
     bool loginItemAvailable() const { return loginItem_.has_value(); }
+    QString loginItemProblem() const;
     bool openAtLogin() const;
     void setOpenAtLogin(bool on);
 
@@ -73,7 +77,8 @@ public:
     // Makes `id` the accent; the current one stays selected.
     Q_INVOKABLE void chooseAccent(const QString& id);
 
-    bool hasUpdater() const { return updates_ != nullptr; }
+    // Whether the update rows show: there is an updater and it offers updates.
+    bool hasUpdater() const;
     QString updateTitle() const;
     QString updateButtonText() const;
     bool automaticChecks() const;

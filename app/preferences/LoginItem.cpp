@@ -1,5 +1,6 @@
 #include "app/preferences/LoginItem.h"
 
+#include "core/TrustedPath.h"
 #include "core/XdgDirectories.h"
 #include "platform/xdg/DesktopFile.h"
 
@@ -55,12 +56,33 @@ Result<QString> LoginItem::defaultFolder() {
     return QDir(*config).filePath(QStringLiteral("autostart"));
 }
 
+QString LoginItem::installedExecutable() {
+    return QStringLiteral(BRIMWELL_INSTALLED_EXECUTABLE);
+}
+
+LoginItem LoginItem::forProgram(QString autostartFolder, const QString& installed,
+                                const QString& running) {
+    LoginItem item(std::move(autostartFolder), QString());
+    if (presenceOf(installed).exists) {
+        if (const Result<QString> trusted = TrustedPath::check(installed); trusted) {
+            item.executable_ = *trusted;
+            return item;
+        }
+    }
+    item.executable_ = TrustedPath::check(running);
+    return item;
+}
+
 Result<LoginItem> LoginItem::forThisApp() {
     const Result<QString> folder = defaultFolder();
     if (!folder) {
         return std::unexpected(folder.error());
     }
-    return LoginItem(*folder, QCoreApplication::applicationFilePath());
+    return forProgram(*folder, installedExecutable(), QCoreApplication::applicationFilePath());
+}
+
+QString LoginItem::refusal() const {
+    return executable_ ? QString() : executable_.error().message;
 }
 
 bool LoginItem::isEnabled() const {
@@ -93,6 +115,9 @@ Result<void> LoginItem::setEnabled(bool enabled) {
         }
         return {};
     }
+    if (!executable_) {
+        return std::unexpected(executable_.error());
+    }
     if (!QDir().mkpath(folder_)) {
         return std::unexpected(Error(QStringLiteral("cannot create the folder %1").arg(folder_)));
     }
@@ -112,7 +137,7 @@ Result<void> LoginItem::setEnabled(bool enabled) {
                               "Terminal=false\n"
                               "NoDisplay=true\n"
                               "X-GNOME-Autostart-enabled=true\n")
-                              .arg(execValue(executable_));
+                              .arg(execValue(*executable_));
     file.write(entry.toUtf8());
     if (!file.commit()) {
         return std::unexpected(

@@ -6,6 +6,9 @@
 
 // "Open at login": an XDG autostart entry, "brimwell.desktop" in the autostart folder,
 // that the session starts at login. Only the user's own entry is read and changed.
+//
+// The session runs the entry's program with the user's rights at every login, so the entry
+// only ever names a program that no other user can change (see TrustedPath).
 class LoginItem {
 public:
     // The entry in `autostartFolder`, starting `executable` (an absolute path or a name
@@ -15,9 +18,24 @@ public:
     // $XDG_CONFIG_HOME/autostart (see XdgDirectories::configHome).
     static Result<QString> defaultFolder();
 
-    // The entry in the default folder that starts this running executable by its absolute
-    // path; fails when no configuration folder is known.
+    // Where this build installs its executable: <install prefix>/bin/brimwell.
+    static QString installedExecutable();
+
+    // The entry in `autostartFolder` for a Brimwell installed at `installed` and running
+    // from `running`: it starts the installed executable when that exists and no other user
+    // can change it, else the running one when no other user can change it, by the path
+    // that was checked (links resolved). When neither qualifies the entry cannot be turned
+    // on and `refusal` says why.
+    static LoginItem forProgram(QString autostartFolder, const QString& installed,
+                                const QString& running);
+
+    // forProgram in the default folder, for this build's installed executable and the
+    // running one; fails when no configuration folder is known.
     static Result<LoginItem> forThisApp();
+
+    // Why the entry cannot be turned on (it names the part of the program's path that
+    // another user could change); empty when it can.
+    QString refusal() const;
 
     // The entry's path.
     const QString& path() const { return path_; }
@@ -27,7 +45,8 @@ public:
     bool isEnabled() const;
 
     // Writes the entry (atomically, mode 0644, creating the folder) or removes it. Fails,
-    // changing nothing, when something other than a regular file is at the entry's path.
+    // changing nothing, when something other than a regular file is at the entry's path,
+    // and, for turning it on, with `refusal` when there is one.
     Result<void> setEnabled(bool enabled);
 
     // `executable` as the Exec key of a desktop entry spells it: quoted when it holds a
@@ -37,5 +56,5 @@ public:
 private:
     QString folder_;
     QString path_;
-    QString executable_;
+    Result<QString> executable_;
 };

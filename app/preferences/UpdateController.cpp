@@ -19,6 +19,7 @@ constexpr qint64 kMaxStateBytes = 4096;
 constexpr int kMaxRedirects = 5;
 const QString kFeedSetting = QStringLiteral("updateFeedURL");
 const QString kAutomaticKey = QStringLiteral("automaticChecks");
+const QString kNewestIssuedKey = QStringLiteral("newestFeedIssued");
 
 QString statePath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("updater.json"));
@@ -73,17 +74,16 @@ void fetch(QNetworkAccessManager& network, const QUrl& url, std::chrono::millise
                      });
 }
 
-std::optional<bool> readAutomaticFlag(const QString& path) {
+// The updater's state file as an object; empty when it is missing, too large or not JSON.
+QJsonObject readState(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxStateBytes) {
-        return std::nullopt;
+        return {};
     }
-    const QJsonValue flag =
-        QJsonDocument::fromJson(file.read(kMaxStateBytes)).object().value(kAutomaticKey);
-    return flag.isBool() ? std::optional(flag.toBool()) : std::nullopt;
+    return QJsonDocument::fromJson(file.read(kMaxStateBytes)).object();
 }
 
-Result<void> writeAutomaticFlag(const QString& folder, bool on) {
+Result<void> writeState(const QString& folder, const QJsonObject& state) {
     if (!QDir().mkpath(folder)) {
         return std::unexpected(Error(QStringLiteral("cannot create the folder %1").arg(folder)));
     }
@@ -92,11 +92,15 @@ Result<void> writeAutomaticFlag(const QString& folder, bool on) {
         return std::unexpected(Error(file.errorString()));
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(QJsonObject{{kAutomaticKey, on}}).toJson());
+    file.write(QJsonDocument(state).toJson());
     if (!file.commit()) {
         return std::unexpected(Error(file.errorString()));
     }
     return {};
+}
+
+Error rejected(const QString& why) {
+    return Error(QStringLiteral("the update feed was rejected: %1").arg(why));
 }
 
 }  // namespace
@@ -111,8 +115,12 @@ UpdateController::Config UpdateController::builtInConfig(const QString& stateFol
 }
 
 UpdateController::UpdateController(const AppSettings& settings, QNetworkAccessManager& network,
-                                   Config config, QObject* parent)
-    : QObject(parent), settings_(settings), network_(network), config_(std::move(config)) {
+                                   Config config, Clock clock, QObject* parent)
+    : QObject(parent),
+      settings_(settings),
+      network_(network),
+      config_(std::move(config)),
+      clock_(std::move(clock)) {
     daily_.setInterval(config_.interval);
     connect(&daily_, &QTimer::timeout, this, &UpdateController::checkInBackground);
 }
@@ -155,6 +163,12 @@ Result<void> UpdateController::readiness() const {
     return {};
 }
 
+bool UpdateController::offersUpdates() const {
+    return !config_.publicKey.isEmpty() &&
+           (!config_.builtInFeed.isEmpty() ||
+            !settings_.stringValue(kFeedSetting).value_or(QString()).isEmpty());
+}
+
 Result<void> UpdateController::start() {
     if (started_) {
         return {};
@@ -176,13 +190,14 @@ bool UpdateController::automaticChecks() const {
     if (automaticOverride_) {
         return *automaticOverride_;
     }
-    return readAutomaticFlag(statePath(config_.stateFolder)).value_or(true);
+    const QJsonValue flag = readState(statePath(config_.stateFolder)).value(kAutomaticKey);
+    return flag.isBool() ? flag.toBool() : true;
 }
 
 Result<void> UpdateController::setAutomaticChecks(bool on) {
     const bool changed = on != automaticChecks();
     automaticOverride_ = on;
-    const Result<void> written = writeAutomaticFlag(config_.stateFolder, on);
+    const Result<void> written = storeState(kAutomaticKey, on);
     updateSchedule();
     if (changed) {
         emit automaticChecksChanged();
@@ -236,10 +251,70 @@ UpdateCheckResult UpdateController::evaluate(const Result<QByteArray>& document)
     if (!feed) {
         return UpdateCheckResult::failure(feed.error().message);
     }
+    const std::optional<QDateTime> newest = newestIssued();
+    if (const Result<void> fresh = checkFreshness(*feed, newest); !fresh) {
+        return UpdateCheckResult::failure(fresh.error().message);
+    }
+    if (!newest || feed->issued > *newest) {
+        rememberIssued(feed->issued);
+    }
     if (feed->version > *UpdateFeed::parseVersion(config_.currentVersion)) {
         return UpdateCheckResult::update(feed->versionText, feed->downloadPage);
     }
     return UpdateCheckResult::newest(config_.currentVersion);
+}
+
+Result<void> UpdateController::checkFreshness(const UpdateFeed& feed,
+                                              const std::optional<QDateTime>& newest) const {
+    const QString issued = UpdateFeed::issueTimeText(feed.issued);
+    if (feed.issued.addDays(kMaxFeedAgeDays) < clock_.now()) {
+        return std::unexpected(rejected(QStringLiteral("it was issued at %1, more than %2 days ago")
+                                            .arg(issued)
+                                            .arg(kMaxFeedAgeDays)));
+    }
+    if (newest && feed.issued < *newest) {
+        return std::unexpected(
+            rejected(QStringLiteral("it was issued at %1, before the feed of %2 already accepted")
+                         .arg(issued, UpdateFeed::issueTimeText(*newest))));
+    }
+    return {};
+}
+
+// An unreadable stored time, or one later than now, would refuse every feed from then
+// on; it counts as none.
+std::optional<QDateTime> UpdateController::newestIssued() const {
+    if (issuedOverride_) {
+        return issuedOverride_;
+    }
+    const QJsonValue stored = readState(statePath(config_.stateFolder)).value(kNewestIssuedKey);
+    if (stored.isUndefined()) {
+        return std::nullopt;
+    }
+    const std::optional<QDateTime> issued = UpdateFeed::parseIssueTime(stored.toString());
+    if (!issued || *issued > clock_.now()) {
+        CaptureLog::debug([&] {
+            return QStringLiteral("updater state: %1 is not a past time; taken as none")
+                .arg(QString::fromUtf8(QJsonDocument(QJsonObject{{kNewestIssuedKey, stored}})
+                                           .toJson(QJsonDocument::Compact)));
+        });
+        return std::nullopt;
+    }
+    return issued;
+}
+
+void UpdateController::rememberIssued(const QDateTime& issued) {
+    issuedOverride_ = issued;
+    const Result<void> stored = storeState(kNewestIssuedKey, UpdateFeed::issueTimeText(issued));
+    if (!stored) {
+        CaptureLog::debug(
+            [&] { return QStringLiteral("updater state not saved: ") + stored.error().message; });
+    }
+}
+
+Result<void> UpdateController::storeState(const QString& key, const QJsonValue& value) const {
+    QJsonObject state = readState(statePath(config_.stateFolder));
+    state.insert(key, value);
+    return writeState(config_.stateFolder, state);
 }
 
 void UpdateController::finish(Origin origin, const UpdateCheckResult& result) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/common/Clock.h"
 #include "app/preferences/UpdateCheckResult.h"
 #include "app/preferences/UpdateFeed.h"
 #include "core/Error.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -21,9 +24,14 @@ class QNetworkReply;
 // built-in public key, and compares the announced version with this build's. It never
 // downloads or installs anything: the caller shows the download page.
 //
+// A feed is also refused when it was issued more than kMaxFeedAge ago by the clock, or
+// before the newest feed already believed: a replayed old feed cannot hide a release or
+// bring back an older one. The newest issue time believed is remembered across runs.
+//
 // Once started, and while automatic checks are on, it checks at once and then once a day
-// in the background. The automatic-check flag belongs to the updater and is kept in its own
-// small file, "updater.json", in the configuration folder. Main thread only.
+// in the background. The automatic-check flag and the newest issue time belong to the
+// updater and are kept in its own small file, "updater.json", in the configuration folder.
+// Main thread only.
 class UpdateController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString availableVersion READ availableVersion NOTIFY availableVersionChanged)
@@ -31,6 +39,8 @@ class UpdateController : public QObject {
                    automaticChecksChanged)
 
 public:
+    static constexpr int kMaxFeedAgeDays = 30;
+
     struct Config {
         // Where the feed is when the setting "updateFeedURL" holds no address; empty when
         // this build has none.
@@ -52,9 +62,10 @@ public:
     static Config builtInConfig(const QString& stateFolder);
 
     // Reads "updateFeedURL" from `settings` at each check and fetches through `network`;
-    // both must outlive the controller. Does not start checking (see start).
+    // both must outlive the controller. `clock` dates the feeds. Does not start checking
+    // (see start).
     UpdateController(const AppSettings& settings, QNetworkAccessManager& network, Config config,
-                     QObject* parent = nullptr);
+                     Clock clock = Clock(), QObject* parent = nullptr);
     ~UpdateController() override;
 
     // Starts the updater: when automatic checks are on, checks in the background at once
@@ -63,6 +74,11 @@ public:
     // Calls after a successful start do nothing.
     Result<void> start();
     bool isStarted() const { return started_; }
+
+    // Whether this build is made to look for updates: a signing key is built in and a feed
+    // address is built in or set. A build without both leaves updating to the distribution
+    // and offers no update commands.
+    bool offersUpdates() const;
 
     // The newest version that a check found newer than this build; empty when none is
     // known. A later check that finds none clears it; a failed check leaves it.
@@ -95,6 +111,11 @@ private:
     void checkInBackground();
     void check(Origin origin, std::function<void(const UpdateCheckResult&)> done);
     UpdateCheckResult evaluate(const Result<QByteArray>& document);
+    Result<void> checkFreshness(const UpdateFeed& feed,
+                                const std::optional<QDateTime>& newest) const;
+    std::optional<QDateTime> newestIssued() const;
+    void rememberIssued(const QDateTime& issued);
+    Result<void> storeState(const QString& key, const QJsonValue& value) const;
     void finish(Origin origin, const UpdateCheckResult& result);
     void setAvailableVersion(const QString& version);
     void updateSchedule();
@@ -102,9 +123,12 @@ private:
     const AppSettings& settings_;
     QNetworkAccessManager& network_;
     Config config_;
+    Clock clock_;
     QTimer daily_;
     bool started_ = false;
     std::optional<bool> automaticOverride_;
+    // The newest issue time believed in this run, kept even when it could not be stored.
+    std::optional<QDateTime> issuedOverride_;
     QString availableVersion_;
     QString reportedVersion_;
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +21,7 @@ QString tr(const char* text) {
 void UpdateDialog::show(const UpdateCheckResult& result, QWidget* parent) {
     QMessageBox box(parent);
     box.setWindowTitle(tr("Software Update"));
+    QPushButton* download = nullptr;
     switch (result.kind) {
         case UpdateCheckResult::Kind::upToDate:
             box.setIcon(QMessageBox::Information);
@@ -27,30 +29,33 @@ void UpdateDialog::show(const UpdateCheckResult& result, QWidget* parent) {
             box.setInformativeText(
                 tr("Brimwell %1 is currently the newest version available.").arg(result.version));
             box.setStandardButtons(QMessageBox::Ok);
-            box.exec();
-            return;
+            break;
         case UpdateCheckResult::Kind::failed:
             box.setIcon(QMessageBox::Warning);
             box.setText(tr("Brimwell could not check for updates."));
             box.setInformativeText(result.error);
             box.setStandardButtons(QMessageBox::Ok);
-            box.exec();
-            return;
-        case UpdateCheckResult::Kind::available: {
+            break;
+        case UpdateCheckResult::Kind::available:
             box.setIcon(QMessageBox::Information);
             box.setText(tr("Brimwell %1 is available").arg(result.version));
             box.setInformativeText(
                 tr("Download it from its page and install it as you installed "
                    "Brimwell, or update it with your package manager."));
-            QPushButton* download = box.addButton(tr("Download"), QMessageBox::AcceptRole);
+            download = box.addButton(tr("Download"), QMessageBox::AcceptRole);
             box.addButton(tr("Later"), QMessageBox::RejectRole);
             box.setDefaultButton(download);
-            box.exec();
-            if (box.clickedButton() == download) {
-                QDesktopServices::openUrl(result.downloadPage);
-            }
-            return;
-        }
+            break;
+    }
+    // The texts carry what the network said (an error, a server's reason phrase): shown as
+    // written, never as markup that could load images or offer links. Every label of the
+    // box, the informative one included, which the box's own text format does not reach.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+    }
+    box.exec();
+    if (download != nullptr && box.clickedButton() == download) {
+        QDesktopServices::openUrl(result.downloadPage);
     }
 }
 

@@ -7,7 +7,7 @@ class UpdateController;
 
 // The small dialog that answers a user-initiated update check: up to date, a new version
 // with "Download" (which opens its download page in the browser), or why the check failed.
-// It never installs anything.
+// It never installs anything. Every text is shown as plain text.
 namespace UpdateDialog {
 
 // Shows `result` modally over `parent` (none for a free-standing dialog).

@@ -70,6 +70,23 @@ std::optional<QVersionNumber> UpdateFeed::parseVersion(const QString& text) {
     return QVersionNumber::fromString(text);
 }
 
+std::optional<QDateTime> UpdateFeed::parseIssueTime(const QString& text) {
+    static const QRegularExpression spelled(
+        QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$"));
+    if (!spelled.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODate);
+    if (!time.isValid()) {
+        return std::nullopt;
+    }
+    return time.toUTC();
+}
+
+QString UpdateFeed::issueTimeText(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODate);
+}
+
 Result<UpdateFeed> UpdateFeed::parse(const QByteArray& document, const QByteArray& publicKey) {
     if (document.size() > kMaxBytes) {
         return std::unexpected(rejected(QStringLiteral("larger than %1 bytes").arg(kMaxBytes)));
@@ -108,5 +125,12 @@ Result<UpdateFeed> UpdateFeed::parse(const QByteArray& document, const QByteArra
         return std::unexpected(
             rejected(QStringLiteral("the download page is not an https address")));
     }
+    const std::optional<QDateTime> issued =
+        parseIssueTime(fields->value(QStringLiteral("issued")).toString());
+    if (!issued) {
+        return std::unexpected(
+            rejected(QStringLiteral("the issue time is not a UTC time to the second")));
+    }
+    feed.issued = *issued;
     return feed;
 }

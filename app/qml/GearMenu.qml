@@ -42,6 +42,9 @@ ToolButton {
         }
         MenuSeparator {}
         MenuItem {
+            // A build without an update feed leaves updating to the distribution.
+            visible: typeof updatesOffered !== "undefined" && updatesOffered
+            height: visible ? implicitHeight : 0
             text: qsTr("Check for Updates…")
             onTriggered: gear.panel.checkForUpdates()
         }

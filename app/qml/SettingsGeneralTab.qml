@@ -121,11 +121,21 @@ Item {
                 theme: tab.theme
 
                 Switch {
-                    enabled: tab.general.loginItemAvailable
+                    enabled: tab.general.loginItemAvailable && (tab.general.openAtLogin || tab.general.loginItemProblem.length === 0)
                     checked: tab.general.openAtLogin
                     Accessible.name: qsTr("Open at login")
                     onToggled: tab.general.openAtLogin = checked
                 }
+            }
+
+            Text {
+                Layout.fillWidth: true
+                visible: tab.general.loginItemProblem.length > 0
+                text: tab.general.loginItemProblem
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: tab.theme.secondaryTextColor
+                font.pixelSize: 12
             }
         }
 

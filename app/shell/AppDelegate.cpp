@@ -35,8 +35,19 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QUrl>
+
+namespace {
+
+// A build without an update feed leaves updating to the distribution and offers no update
+// commands: no tray entry, no panel menu entry (the settings hide their update rows too).
+bool offersUpdates(const Updater* updater) {
+    return updater != nullptr && updater->offersUpdates();
+}
+
+}  // namespace
 
 AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, bool debugRun,
                          QObject* parent)
@@ -66,6 +77,8 @@ Result<void> AppDelegate::launch() {
         dialogs_.showLaunchFailure(opened.error().message);
         return opened;
     }
+    engine_->rootContext()->setContextProperty(QStringLiteral("updatesOffered"),
+                                               offersUpdates(updater_));
     buildControllers();
     connectViewModel();
     connectStatusItem();
@@ -83,6 +96,10 @@ Result<void> AppDelegate::launch() {
     keeper_->start();
     if (!options_.showPanelOnLaunch && updater_ != nullptr) {
         updater_->start();
+    }
+    if (!offersUpdates(updater_)) {
+        CaptureLog::debug(
+            [] { return QStringLiteral("no update feed in this build: no update commands"); });
     }
     CaptureLog::debug([&] {
         const QString watching = monitor_->pasteboard().reportsChanges()
@@ -262,6 +279,7 @@ void AppDelegate::connectStatusItem() {
             self->checkForUpdates();
         }
     });
+    statusItem_->setUpdatesOffered(offersUpdates(updater_));
     statusItem_->setOnQuit([] { QCoreApplication::quit(); });
     statusItem_->show();
 }

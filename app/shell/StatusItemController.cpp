@@ -106,6 +106,10 @@ void StatusItemController::setAvailableUpdate(const QString& version) {
     updateAction_->setText(tr("Update to %1…").arg(version));
 }
 
+void StatusItemController::setUpdatesOffered(bool offered) {
+    updateAction_->setVisible(offered);
+}
+
 void StatusItemController::setNotice(const QString& notice) {
     tray_->setToolTip(notice.isEmpty() ? tr("Brimwell") : tr("Brimwell: %1").arg(notice));
 }

@@ -13,8 +13,8 @@ class QSystemTrayIcon;
 // The app's tray icon: an upright paperclip in the tray's text colour, dimmed while
 // recording is paused. A left click (activation "Trigger") reports the icon's geometry to
 // `onLeftClick`; the context menu holds "Settings…" (Ctrl+,), the pause entry, "Clear
-// History…", the update entry and "Quit Brimwell" (Ctrl+Q). Works with a StatusNotifierItem
-// host and with an XEmbed tray. Main thread.
+// History…", the update entry (unless the app offers no updates) and "Quit Brimwell"
+// (Ctrl+Q). Works with a StatusNotifierItem host and with an XEmbed tray. Main thread.
 class StatusItemController : public QObject {
     Q_OBJECT
 
@@ -53,6 +53,8 @@ public:
     void setPaused(bool paused);
     // Retitles the update entry to "Update to " + version + "…".
     void setAvailableUpdate(const QString& version);
+    // Shows or hides the update entry; shown until told otherwise.
+    void setUpdatesOffered(bool offered);
     // Adds `notice` (what the app cannot do on this desktop) to the icon's tooltip; empty
     // leaves the tooltip "Brimwell".
     void setNotice(const QString& notice);

@@ -9,6 +9,9 @@ class Updater {
 public:
     virtual ~Updater() = default;
 
+    // Whether this build looks for updates at all; when not, the app offers no update
+    // commands anywhere.
+    virtual bool offersUpdates() const = 0;
     // Starts the background checks.
     virtual void start() = 0;
     // Checks now, showing what it finds.

@@ -42,14 +42,15 @@ QByteArray FeedSigner::feed(const QByteArray& payload) const {
     return envelope(payload, sign(payload));
 }
 
-QByteArray FeedSigner::feedForVersion(const QString& version) const {
-    return feed(payloadForVersion(version));
+QByteArray FeedSigner::feedForVersion(const QString& version, const QDateTime& issued) const {
+    return feed(payloadForVersion(version, issued));
 }
 
-QByteArray FeedSigner::payloadForVersion(const QString& version) {
+QByteArray FeedSigner::payloadForVersion(const QString& version, const QDateTime& issued) {
     return QJsonDocument(QJsonObject{{"app", "com.quenmarsh.brimwell"},
                                      {"version", version},
-                                     {"downloadPage", "https://example.org/brimwell/" + version}})
+                                     {"downloadPage", "https://example.org/brimwell/" + version},
+                                     {"issued", issued.toUTC().toString(Qt::ISODate)}})
         .toJson(QJsonDocument::Compact);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 // A fresh Ed25519 key pair made with OpenSSL, and update feeds signed with it.
@@ -20,11 +21,14 @@ public:
     // A feed document whose signed payload is `payload`, signed with this key.
     QByteArray feed(const QByteArray& payload) const;
 
-    // A feed for Brimwell announcing `version` with an https download page.
-    QByteArray feedForVersion(const QString& version) const;
+    // A feed for Brimwell announcing `version` with an https download page, issued at
+    // `issued` (now by default).
+    QByteArray feedForVersion(const QString& version,
+                              const QDateTime& issued = QDateTime::currentDateTimeUtc()) const;
 
     // The payload that feedForVersion signs.
-    static QByteArray payloadForVersion(const QString& version);
+    static QByteArray payloadForVersion(const QString& version,
+                                        const QDateTime& issued = QDateTime::currentDateTimeUtc());
 
     // A feed document of `payload` and `signature` as given.
     static QByteArray envelope(const QByteArray& payload, const QByteArray& signature);

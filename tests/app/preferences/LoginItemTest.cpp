@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -123,17 +124,100 @@ TEST_F(LoginItemTest, TheExecutableIsQuotedAsExecRequires) {
     }
 }
 
-TEST_F(LoginItemTest, TheDefaultEntryIsInTheConfigHomeAndStartsThisExecutable) {
+// The session runs the entry's program at every login: the entry names the installed
+// program when it is there and no other user can change it, else the running one on the
+// same condition, by the path checked; otherwise it is refused, with why, and nothing is
+// written.
+TEST_F(LoginItemTest, TheEntryStartsOnlyAProgramNoOtherUserCanChange) {
+    const auto program = [&](const QString& path) {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        return QFileInfo(path).canonicalFilePath();
+    };
+    const QString installed = program(home_.filePath("prefix/bin/brimwell"));
+    const QString build = program(home_.filePath("src/build/app/brimwell"));
+    const QString sharedInstalled = program(home_.filePath("shared/prefix/bin/brimwell"));
+    const QString sharedBuild = program(home_.filePath("shared/src/build/app/brimwell"));
+    const QString missing = home_.filePath("nowhere/bin/brimwell");
+    ASSERT_EQ(::chmod(QFile::encodeName(home_.filePath("shared")).constData(), 0777), 0);
+    ASSERT_TRUE(QFile::link(sharedBuild, home_.filePath("src/build/app/linked")));
+    const QString shared = QFileInfo(home_.filePath("shared")).canonicalFilePath();
+    const struct {
+        const char* name;
+        QString installed;
+        QString running;
+        QString exec;    // the program the entry starts; empty: refused
+        QString reason;  // what the refusal names
+    } cases[] = {
+        {"installed, run from a private build", installed, build, installed, ""},
+        {"installed, run from a folder others can write", installed, sharedBuild, installed, ""},
+        {"installed and running", installed, installed, installed, ""},
+        {"not installed, run from a private build", missing, build, build, ""},
+        {"installed where others can write, run from a private build", sharedInstalled, build,
+         build, ""},
+        {"not installed, run from a folder others can write", missing, sharedBuild, "",
+         shared + " is writable by its group or by others"},
+        {"not installed, run through a link into such a folder", missing,
+         home_.filePath("src/build/app/linked"), "",
+         shared + " is writable by its group or by others"},
+        {"both where others can write", sharedInstalled, sharedBuild, "",
+         shared + " is writable by its group or by others"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginItem item = LoginItem::forProgram(folder(), c.installed, c.running);
+
+        const Result<void> written = item.setEnabled(true);
+
+        if (!c.exec.isEmpty()) {
+            ASSERT_TRUE(written) << written.error().message.toStdString();
+            EXPECT_EQ(item.refusal(), "");
+            EXPECT_EQ(DesktopFile::read(item.path(), 65536).value("Desktop Entry/Exec"),
+                      LoginItem::execValue(c.exec));
+            ASSERT_TRUE(item.setEnabled(false));
+        } else {
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error().message, c.reason);
+            EXPECT_EQ(item.refusal(), c.reason);
+            EXPECT_FALSE(QFileInfo::exists(item.path()));
+            EXPECT_FALSE(item.isEnabled());
+            // An entry that is there anyway can still be removed.
+            writeEntry("[Desktop Entry]\nType=Application\nExec=brimwell\n");
+            EXPECT_TRUE(item.setEnabled(false));
+            EXPECT_FALSE(QFileInfo::exists(item.path()));
+        }
+    }
+}
+
+TEST_F(LoginItemTest, TheDefaultEntryIsInTheConfigHomeAndStartsThisBuild) {
     EnvironmentGuard config("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
     const Result<QString> folder = LoginItem::defaultFolder();
     ASSERT_TRUE(folder);
     EXPECT_EQ(*folder, this->folder());
+    EXPECT_TRUE(LoginItem::installedExecutable().endsWith("/bin/brimwell"));
+    EXPECT_TRUE(QDir::isAbsolutePath(LoginItem::installedExecutable()));
 
     Result<LoginItem> mine = LoginItem::forThisApp();
     ASSERT_TRUE(mine);
+    const LoginItem expected = LoginItem::forProgram(*folder, LoginItem::installedExecutable(),
+                                                     QCoreApplication::applicationFilePath());
+    EXPECT_EQ(mine->path(), expected.path());
+    EXPECT_EQ(mine->refusal(), expected.refusal());
+    if (!mine->refusal().isEmpty()) {
+        EXPECT_FALSE(mine->setEnabled(true));
+        return;
+    }
     ASSERT_TRUE(mine->setEnabled(true));
-    EXPECT_EQ(DesktopFile::read(mine->path(), 65536).value("Desktop Entry/Exec"),
-              LoginItem::execValue(QCoreApplication::applicationFilePath()));
+    const QStringList candidates = {
+        LoginItem::execValue(QFileInfo(LoginItem::installedExecutable()).canonicalFilePath()),
+        LoginItem::execValue(
+            QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())};
+    EXPECT_TRUE(
+        candidates.contains(DesktopFile::read(mine->path(), 65536).value("Desktop Entry/Exec")));
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include "app/preferences/SettingsTab.h"
 #include "app/preferences/SettingsTestFixture.h"
 #include "app/preferences/SyncSettingsState.h"
+#include "app/preferences/UpdateController.h"
 #include "app/settings/SettingsKey.h"
 #include "support/WaitUntil.h"
 
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QLocale>
+#include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
@@ -242,6 +245,54 @@ TEST_F(SettingsTabsTest, UpdateRowsAndLoginEntry) {
     general.setOpenAtLogin(false);
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_FALSE(general.openAtLogin());
+    EXPECT_EQ(general.loginItemProblem(), "");
+}
+
+// A build without an update feed leaves updating to the distribution: no update rows.
+TEST_F(SettingsTabsTest, UpdateRowsShowOnlyForABuildWithAFeed) {
+    QNetworkAccessManager network;
+    for (const bool feed : {false, true}) {
+        SCOPED_TRACE(feed);
+        UpdateController::Config config;
+        if (feed) {
+            config.builtInFeed = QUrl(QStringLiteral("https://example.org/brimwell/feed.json"));
+            config.publicKey = QByteArray(32, 'k');
+        }
+        config.stateFolder = folder_.filePath(QStringLiteral("updater"));
+        config.currentVersion = QStringLiteral("1.0.0");
+        UpdateController updates(settings_, network, config);
+        SettingsWindowController::Collaborators chosen = collaborators();
+        chosen.updates = &updates;
+        SettingsWindowController controller(chosen);
+
+        EXPECT_EQ(controller.general().hasUpdater(), feed);
+    }
+}
+
+// A program that another user could change is never started at login: the tab says why and
+// turning the switch on writes nothing.
+TEST_F(SettingsTabsTest, OpenAtLoginIsRefusedWithWhyForAProgramOthersCouldChange) {
+    const QString shared = folder_.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared + "/bin"));
+    QFile program(shared + "/bin/brimwell");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    SettingsWindowController::Collaborators refused = collaborators();
+    refused.loginItem = LoginItem::forProgram(folder_.filePath(QStringLiteral("autostart")),
+                                              folder_.filePath(QStringLiteral("none/brimwell")),
+                                              shared + "/bin/brimwell");
+    SettingsWindowController controller(refused);
+    GeneralSettingsState& general = controller.general();
+
+    general.setOpenAtLogin(true);
+
+    EXPECT_TRUE(general.loginItemAvailable());
+    EXPECT_EQ(general.loginItemProblem(),
+              "Open at login is unavailable: " + QFileInfo(shared).canonicalFilePath() +
+                  " is writable by its group or by others");
+    EXPECT_FALSE(general.openAtLogin());
+    EXPECT_FALSE(QFileInfo::exists(folder_.filePath(QStringLiteral("autostart/brimwell.desktop"))));
 }
 
 TEST_F(SettingsTabsTest, ExcludedAppsListWithAMissingApp) {

@@ -7,6 +7,9 @@
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -262,6 +265,120 @@ TEST_F(UpdateControllerTest, AnEmptyFeedSettingMeansTheBuiltInFeed) {
 
     EXPECT_EQ(server_.requests(), 1);
     EXPECT_EQ(controller.availableVersion(), "1.1.0");
+}
+
+// A feed is dated by its signed issue time: one older than a feed already accepted (a
+// replay that would hide a release or bring back an older one) or older than 30 days (a
+// frozen mirror) is refused with why, also after a restart.
+TEST_F(UpdateControllerTest, AReplayedOrStaleFeedIsRefused) {
+    const QDateTime now(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+    const Clock clock([&] { return now; });
+    const auto check = [&](const QByteArray& feed) {
+        server_.setBody(feed);
+        UpdateController controller(settings_, network_, config(), clock);
+        std::optional<UpdateCheckResult> result;
+        controller.checkNow([&](const UpdateCheckResult& outcome) { result = outcome; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+        return result.value_or(UpdateCheckResult::failure("no answer"));
+    };
+    const struct {
+        const char* name;
+        QString version;
+        QDateTime issued;
+        const char* error;  // none: accepted
+    } steps[] = {
+        {"exactly 30 days old", "1.1.0", now.addDays(-30), nullptr},
+        {"31 days old", "1.2.0", now.addDays(-31),
+         "the update feed was rejected: it was issued at 2026-10-31T12:00:00Z, more than 30 "
+         "days ago"},
+        {"two days old", "1.2.0", now.addDays(-2), nullptr},
+        {"the same feed again", "1.2.0", now.addDays(-2), nullptr},
+        {"replayed, older than the one accepted", "1.3.0", now.addDays(-3),
+         "the update feed was rejected: it was issued at 2026-11-28T12:00:00Z, before the feed "
+         "of 2026-11-29T12:00:00Z already accepted"},
+        {"newer", "1.2.1", now.addSecs(-60), nullptr},
+        {"replayed after that", "1.2.0", now.addDays(-2),
+         "before the feed of 2026-12-01T11:59:00Z"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const UpdateCheckResult result = check(signer_.feedForVersion(step.version, step.issued));
+        if (step.error == nullptr) {
+            EXPECT_EQ(result.kind, UpdateCheckResult::Kind::available)
+                << result.error.toStdString();
+            EXPECT_EQ(result.version, step.version);
+        } else {
+            EXPECT_EQ(result.kind, UpdateCheckResult::Kind::failed);
+            EXPECT_TRUE(result.error.contains(step.error)) << result.error.toStdString();
+        }
+    }
+}
+
+// The remembered time guards against replays but must never refuse every feed for good:
+// a stored value that is not a time, or lies in the future, counts as none and is traced;
+// the next accepted feed replaces it and the automatic-check flag beside it is kept.
+TEST_F(UpdateControllerTest, AnUnusableRememberedTimeCountsAsNone) {
+    const QDateTime now(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+    const QString state = folder_.filePath("state/updater.json");
+    ASSERT_TRUE(QDir().mkpath(folder_.filePath("state")));
+    for (const QJsonValue stored :
+         {QJsonValue("yesterday"), QJsonValue(42), QJsonValue("2099-01-01T00:00:00Z")}) {
+        const QByteArray text =
+            QJsonDocument(QJsonObject{{"newestFeedIssued", stored}}).toJson(QJsonDocument::Compact);
+        SCOPED_TRACE(text.toStdString());
+        QFile file(state);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            QJsonDocument(QJsonObject{{"automaticChecks", false}, {"newestFeedIssued", stored}})
+                .toJson());
+        file.close();
+        server_.setBody(signer_.feedForVersion("1.1.0", now.addDays(-1)));
+        UpdateController controller(settings_, network_, config(), Clock([&] { return now; }));
+        std::optional<UpdateCheckResult> result;
+
+        const QString trace = QString::fromUtf8(StandardError::captured([&] {
+            controller.checkNow([&](const UpdateCheckResult& outcome) { result = outcome; });
+            EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+        }));
+
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->kind, UpdateCheckResult::Kind::available) << result->error.toStdString();
+        EXPECT_TRUE(trace.contains("updater state: " + text + " is not a past time; taken as none"))
+            << trace.toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        EXPECT_EQ(kept.value("newestFeedIssued").toString(), "2026-11-30T12:00:00Z");
+        EXPECT_EQ(kept.value("automaticChecks"), QJsonValue(false));
+    }
+}
+
+// Only a build made to check a feed offers updates: one with a signing key and a feed
+// address, built in or set.
+TEST_F(UpdateControllerTest, OnlyABuildWithAKeyAndAFeedOffersUpdates) {
+    const struct {
+        const char* name;
+        QUrl feed;
+        QByteArray key;
+        QString setting;
+        bool offered;
+    } cases[] = {
+        {"nothing built in", QUrl(), QByteArray(), "", false},
+        {"a key without a feed", QUrl(), signer_.publicKey(), "", false},
+        {"a feed without a key", server_.url(), QByteArray(), "", false},
+        {"a feed set, no key", QUrl(), QByteArray(), server_.url().toString(), false},
+        {"a key and a built-in feed", server_.url(), signer_.publicKey(), "", true},
+        {"a key and a feed set", QUrl(), signer_.publicKey(), server_.url().toString(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settings_.setValue("updateFeedURL", c.setting));
+        UpdateController::Config chosen = config();
+        chosen.builtInFeed = c.feed;
+        chosen.publicKey = c.key;
+        UpdateController controller(settings_, network_, chosen);
+        EXPECT_EQ(controller.offersUpdates(), c.offered);
+    }
 }
 
 }  // namespace

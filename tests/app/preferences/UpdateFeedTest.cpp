@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 namespace {
 
@@ -15,23 +16,32 @@ QByteArray payload(const QJsonObject& fields) {
 
 TEST(UpdateFeedTest, ASignedFeedIsBelievedWithItsFields) {
     FeedSigner signer;
+    const QDateTime issued(QDate(2026, 11, 30), QTime(23, 59, 58), Qt::UTC);
     const Result<UpdateFeed> feed =
-        UpdateFeed::parse(signer.feedForVersion("1.20.3"), signer.publicKey());
+        UpdateFeed::parse(signer.feedForVersion("1.20.3", issued), signer.publicKey());
 
     ASSERT_TRUE(feed) << feed.error().message.toStdString();
     EXPECT_EQ(feed->version, QVersionNumber(1, 20, 3));
     EXPECT_EQ(feed->versionText, "1.20.3");
     EXPECT_EQ(feed->downloadPage, QUrl("https://example.org/brimwell/1.20.3"));
+    EXPECT_EQ(feed->issued, issued);
+    EXPECT_EQ(UpdateFeed::issueTimeText(feed->issued), "2026-11-30T23:59:58Z");
 }
 
 TEST(UpdateFeedTest, SignedPayloadsWithUnfitFieldsAreRejected) {
     FeedSigner signer;
     const QJsonObject good{{"app", "com.quenmarsh.brimwell"},
                            {"version", "1.2.0"},
-                           {"downloadPage", "https://example.org/get"}};
+                           {"downloadPage", "https://example.org/get"},
+                           {"issued", "2026-12-01T09:30:00Z"}};
     auto with = [&](const char* key, const QJsonValue& value) {
         QJsonObject changed = good;
         changed.insert(key, value);
+        return payload(changed);
+    };
+    auto without = [&](const char* key) {
+        QJsonObject changed = good;
+        changed.remove(key);
         return payload(changed);
     };
     const struct {
@@ -47,6 +57,12 @@ TEST(UpdateFeedTest, SignedPayloadsWithUnfitFieldsAreRejected) {
         {"plain http page", with("downloadPage", "http://example.org/get"), "not an https address"},
         {"file page", with("downloadPage", "file:///usr/bin/xterm"), "not an https address"},
         {"payload not JSON", "version=2", "the signed payload is not a JSON object"},
+        {"no issue time", without("issued"), "the issue time is not a UTC time to the second"},
+        {"issue time without zone", with("issued", "2026-12-01T09:30:00"), "the issue time is not"},
+        {"issue time in local time", with("issued", "2026-12-01T10:30:00+01:00"),
+         "the issue time is not"},
+        {"no such day", with("issued", "2026-02-30T09:30:00Z"), "the issue time is not"},
+        {"issue time as number", with("issued", 1796117400), "the issue time is not"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +110,7 @@ TEST(UpdateFeedTest, TheReleaseSigningScriptMakesFeedsThatVerify) {
     ASSERT_TRUE(feed) << feed.error().message.toStdString();
     EXPECT_EQ(feed->versionText, "3.1.4");
     EXPECT_EQ(feed->downloadPage, QUrl("https://example.org/b/3.1.4"));
+    EXPECT_LE(std::abs(feed->issued.secsTo(QDateTime::currentDateTimeUtc())), 600);
     FeedSigner stranger;
     EXPECT_FALSE(UpdateFeed::parse(document, stranger.publicKey()));
 }
