@@ -28,8 +28,8 @@ struct InstanceMessage {
     QByteArray encode() const;
 
     // The largest payload accepted when the history records copies of up to
-    // `captureCapBytes`: that cap plus payloadSlackBytes (no stored clip is larger), within
-    // what the 4-byte length can say.
+    // `captureCapBytes`: that cap plus payloadSlackBytes (a clip recorded under that cap
+    // never needs more), within what the 4-byte length can say.
     static int64_t maxPayloadBytes(int64_t captureCapBytes);
 
     // The kind and payload length of a header of `headerBytes` bytes; none when it is not
