@@ -23,7 +23,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QIcon>
-#include <QIcon>
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
 #include <QThread>
@@ -140,7 +139,7 @@ int runApp(int argc, char** argv, AppSettings& settings, const QString& settings
     if (!folder) {
         return failToRun(folder.error().message);
     }
-    InstanceServer instance(*folder);
+    InstanceServer instance(*folder, [&settings] { return settings.capturePolicy().maxBytes; });
     const Result<bool> claimed = instance.claim();
     if (!claimed) {
         return failToRun(claimed.error().message);

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "core/Error.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 // Owns one open file descriptor and closes it with the object; -1 owns nothing. Moves, does
-// not copy. Also home of the loops that hand a whole buffer to a descriptor.
+// not copy. Also home of the loops that hand a whole buffer to a descriptor and of the
+// bounded read of a file that may not be what its name promises.
 class FileDescriptor {
 public:
     FileDescriptor() = default;
@@ -27,6 +32,12 @@ public:
     static bool writeAll(int fd, QByteArrayView bytes);
     // The same through send(2) without SIGPIPE, for a socket whose peer may be gone.
     static bool sendAll(int fd, QByteArrayView bytes);
+
+    // The content of the file at `path` (symbolic links followed), which must be a regular
+    // file of at most `maxBytes`. Never waits: a named pipe, socket or device is refused
+    // after an open that does not block, before any read. Fails with the reason, naming
+    // `path`, also when the file grows past `maxBytes` while it is read.
+    static Result<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
 
 private:
     int fd_ = -1;

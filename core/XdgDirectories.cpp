@@ -60,4 +60,8 @@ Result<QString> dataHome() {
     return baseFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
 }
 
+Result<QString> cacheHome() {
+    return baseFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
+}
+
 }  // namespace XdgDirectories

@@ -18,4 +18,8 @@ Result<QString> configHome();
 // home folder is known.
 Result<QString> dataHome();
 
+// $XDG_CACHE_HOME, default ~/.cache. Fails when the variable does not apply and no home
+// folder is known.
+Result<QString> cacheHome();
+
 }  // namespace XdgDirectories

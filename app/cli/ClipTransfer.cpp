@@ -29,7 +29,7 @@ std::optional<QList<ContentBlob>> decode(const QByteArray& bytes) {
     quint32 magic = 0;
     quint32 count = 0;
     in >> magic >> count;
-    if (magic != kPayloadMagic) {
+    if (magic != kPayloadMagic || count > maxBlobs) {
         return std::nullopt;
     }
     QList<ContentBlob> blobs;

@@ -1,6 +1,8 @@
 #include "app/shell/InstanceMessage.h"
 
 #include <QtEndian>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -18,8 +20,13 @@ QByteArray InstanceMessage::encode() const {
     return bytes;
 }
 
+int64_t InstanceMessage::maxPayloadBytes(int64_t captureCapBytes) {
+    constexpr int64_t most = std::numeric_limits<quint32>::max();
+    return std::clamp<int64_t>(captureCapBytes, 0, most - payloadSlackBytes) + payloadSlackBytes;
+}
+
 std::optional<std::pair<InstanceMessage::Kind, int64_t>> InstanceMessage::parseHeader(
-    const QByteArray& header) {
+    const QByteArray& header, int64_t maxPayloadBytes) {
     if (header.size() != headerBytes || !header.startsWith(kMagic)) {
         return std::nullopt;
     }

@@ -18,9 +18,8 @@ struct InstanceMessage {
     };
 
     static constexpr int headerBytes = 9;
-    // Largest payload accepted: a restored clip is bounded by the biggest copy the history
-    // keeps, far below this.
-    static constexpr int64_t maxPayloadBytes = int64_t(1) << 30;
+    // Room in a restore beyond the clip's own data, for the types and counts that frame it.
+    static constexpr int64_t payloadSlackBytes = int64_t(1) << 20;
     static constexpr int maxAnswerBytes = 4096;
 
     Kind kind = Kind::toggle;
@@ -28,9 +27,15 @@ struct InstanceMessage {
 
     QByteArray encode() const;
 
+    // The largest payload accepted when the history records copies of up to
+    // `captureCapBytes`: that cap plus payloadSlackBytes (a clip recorded under that cap
+    // never needs more), within what the 4-byte length can say.
+    static int64_t maxPayloadBytes(int64_t captureCapBytes);
+
     // The kind and payload length of a header of `headerBytes` bytes; none when it is not
-    // one of ours or announces more than maxPayloadBytes.
-    static std::optional<std::pair<Kind, int64_t>> parseHeader(const QByteArray& header);
+    // one of ours or announces more than `maxPayloadBytes`.
+    static std::optional<std::pair<Kind, int64_t>> parseHeader(const QByteArray& header,
+                                                               int64_t maxPayloadBytes);
 
     static InstanceMessage urls(const QStringList& urls);
     QStringList urlList() const;

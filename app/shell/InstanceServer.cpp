@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
-InstanceServer::InstanceServer(QString folder, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)) {}
+InstanceServer::InstanceServer(QString folder, CaptureCap captureCap, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), captureCap_(std::move(captureCap)) {}
 
 InstanceServer::~InstanceServer() {
     if (server_ != nullptr) {
@@ -57,7 +57,8 @@ Result<void> InstanceServer::listen() {
 
 void InstanceServer::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (!InstanceSocket::peerIsSameUser(int(socket->socketDescriptor()))) {
+        if (incoming_.size() >= maxConnections ||
+            !InstanceSocket::peerIsSameUser(int(socket->socketDescriptor()))) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -79,10 +80,13 @@ void InstanceServer::readFrom(QLocalSocket* socket) {
     Incoming& incoming = found->second;
     incoming.bytes.append(socket->readAll());
     if (!incoming.header && incoming.bytes.size() >= InstanceMessage::headerBytes) {
+        const int64_t most = InstanceMessage::maxPayloadBytes(captureCap_());
         incoming.header =
-            InstanceMessage::parseHeader(incoming.bytes.left(InstanceMessage::headerBytes));
+            InstanceMessage::parseHeader(incoming.bytes.left(InstanceMessage::headerBytes), most);
         if (!incoming.header) {
-            answer(socket, std::unexpected(Error(QStringLiteral("not a Brimwell request"))));
+            answer(socket,
+                   std::unexpected(Error(
+                       QStringLiteral("not a Brimwell request of at most %1 bytes").arg(most))));
             return;
         }
         incoming.bytes.remove(0, InstanceMessage::headerBytes);

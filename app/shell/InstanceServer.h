@@ -17,19 +17,26 @@ class QLocalSocket;
 // decided by a lock held for the life of the process on a file in the private folder, so
 // two starts at the same moment never both become the app, and a crashed app's lock goes
 // with it; its socket file is then replaced. Connections from other users are closed
-// unread; each message is read within a byte bound and a time bound and answered once.
-// Main thread.
+// unread, and so is every connection beyond maxConnections being read at once; each
+// message is read within a byte bound (see InstanceMessage::maxPayloadBytes) and a time
+// bound and answered once. Main thread.
 class InstanceServer : public QObject {
     Q_OBJECT
 
 public:
     // Answers one message: success, or the message sent back to the asking process.
     using Handler = std::function<Result<void>(const InstanceMessage&)>;
+    // The size cap in bytes of the copies the history records now.
+    using CaptureCap = std::function<int64_t()>;
 
     // How long a peer may take to send its whole message.
     static constexpr std::chrono::milliseconds readTimeout{30'000};
+    // Connections read at the same time; one more is closed at once.
+    static constexpr size_t maxConnections = 8;
 
-    explicit InstanceServer(QString folder, QObject* parent = nullptr);
+    // Serves the socket in `folder`; each message may be as large as
+    // InstanceMessage::maxPayloadBytes of what `captureCap` says when its header arrives.
+    InstanceServer(QString folder, CaptureCap captureCap, QObject* parent = nullptr);
     ~InstanceServer() override;
 
     // Becomes the app: true once this process holds the lock; false when another process
@@ -55,6 +62,7 @@ private:
     };
 
     QString folder_;
+    CaptureCap captureCap_;
     int lockFd_ = -1;
     QLocalServer* server_ = nullptr;
     Handler handler_;

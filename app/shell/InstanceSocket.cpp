@@ -1,5 +1,8 @@
 #include "app/shell/InstanceSocket.h"
 
+#include "core/PrivateFolder.h"
+#include "core/XdgDirectories.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -113,10 +116,25 @@ namespace InstanceSocket {
 
 Result<QString> folder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString path = runtime.isEmpty()
-                             ? QStringLiteral("/tmp/brimwell-") + QString::number(::geteuid())
-                             : runtime + QStringLiteral("/brimwell");
-    if (Result<void> made = makePrivateFolder(path); !made) {
+    const Result<QString> base =
+        runtime.isEmpty() ? XdgDirectories::cacheHome() : Result<QString>(runtime);
+    if (!base) {
+        return std::unexpected(failure(base.error().message));
+    }
+    const QString path = *base + QStringLiteral("/brimwell");
+    if (size_t(QFile::encodeName(socketPath(path)).size()) >= sizeof(sockaddr_un::sun_path)) {
+        return std::unexpected(failure(
+            QStringLiteral("the app's socket cannot be made in %1: its path would be longer than "
+                           "a socket address holds; set XDG_RUNTIME_DIR or XDG_CACHE_HOME to a "
+                           "shorter folder")
+                .arg(path)));
+    }
+    if (runtime.isEmpty()) {
+        if (const Result<void> made = PrivateFolder::create(*base); !made) {
+            return std::unexpected(failure(made.error().message));
+        }
+    }
+    if (const Result<void> made = makePrivateFolder(path); !made) {
         return std::unexpected(made.error());
     }
     return path;

@@ -7,10 +7,11 @@
 #include <chrono>
 
 // The per-user local socket through which a later `brimwell` reaches the running app. It
-// lives in a folder only the user can enter: "$XDG_RUNTIME_DIR/brimwell", or
-// "/tmp/brimwell-<uid>" when the session has no runtime folder. A folder that is a link,
-// belongs to someone else or that others may enter is never used; a peer on the other end
-// is believed only when the kernel says it runs as this user.
+// lives in a folder only the user can enter: "$XDG_RUNTIME_DIR/brimwell", or "brimwell" in
+// the user's cache folder (XdgDirectories::cacheHome) when the session has no runtime
+// folder, never a shared place such as /tmp where another user could take the name first.
+// A folder that is a link, belongs to someone else or that others may enter is never used;
+// a peer on the other end is believed only when the kernel says it runs as this user.
 namespace InstanceSocket {
 
 // Error code of `send` when no app answers on the socket (none started, or a crashed app's
@@ -19,8 +20,9 @@ constexpr int kNoInstance = 1;
 // Error code of `send` for every other failure (a foreign peer, a refused message).
 constexpr int kFailed = 2;
 
-// Creates the folder (mode 0700) when missing and returns it; fails when it cannot be made
-// safe.
+// Creates the folder (mode 0700, and any missing cache folder above it) when missing and
+// returns it; fails when it cannot be made safe, or when the socket's path in it would not
+// fit a socket address (108 bytes), naming the path.
 Result<QString> folder();
 QString socketPath(const QString& folder);
 QString lockPath(const QString& folder);

@@ -28,8 +28,9 @@ class HistoryStore;
 // main thread, holding the controller weakly; destroying the controller waits for a running
 // pass. Peer files are untrusted: only names of the exact pattern are read, only as regular
 // files inside the folder (links are not followed), and a file that is too large or does
-// not decode is skipped without stopping the pass. A folder that other users can write to
-// is not used at all. Nothing stored is ever deleted by sync.
+// not decode is skipped without stopping the pass. A folder that other users can write to,
+// or that lies below one they could change, is not used at all. Nothing stored is ever
+// deleted by sync.
 class SyncController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
@@ -114,8 +115,12 @@ public:
     void waitForPasses();
 
     // One pass, on any thread, touching no controller state. Creates `folder` (with its
-    // parents, each new one mode 0700) if missing; a folder that cannot be created, is not
-    // an absolute path or that other users can write to ends the pass. When `write`, puts
+    // parents, each new one mode 0700) if missing, then opens it once; the pass reads and
+    // writes only through that descriptor, so the folder checked is the one used even when
+    // its path is made to lead elsewhere meanwhile. A folder that cannot be created, is not
+    // an absolute path, is a symbolic link, is not this user's alone to write to, or lies
+    // below a folder that another user could change (see TrustedPath::check: a sticky
+    // folder such as /tmp above it is fine) ends the pass. When `write`, puts
     // the text clips among the newest maxSyncedClips history entries into this computer's
     // file there, dated `now`, replacing it atomically (mode 0600); when the history cannot
     // be read, the file is left as it was. Then reads the first maxPeerFiles other

@@ -6,15 +6,16 @@
 #include "core/HistoryStore.h"
 #include "core/PrivateFolder.h"
 #include "core/Sync.h"
+#include "core/TrustedPath.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 
@@ -26,10 +27,6 @@ constexpr qsizetype kFirstReadBytes = 64 * 1024;
 Error systemError(int code) {
     return Error(QString::fromStdString(std::system_category().message(code)), ErrorDomain::system,
                  code);
-}
-
-std::filesystem::path nativePath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 void trace(const QString& message) {
@@ -46,23 +43,58 @@ Result<void> createFolder(const QString& folder) {
     return PrivateFolder::create(folder);
 }
 
-// Why sync must not use `folder`, if it must not. Another user who can write there could
-// plant peer files or swap this computer's own file between passes.
-std::optional<QString> folderRefusal(const QString& folder) {
-    if (!QDir::isAbsolutePath(folder)) {
-        return QStringLiteral("not an absolute path");
-    }
+// Why `folder` could not be opened as a folder.
+QString openRefusal(const QString& folder, int error) {
     struct stat status {};
-    if (::stat(QFile::encodeName(folder).constData(), &status) != 0) {
-        return systemError(errno).message;
+    if (error != ENOTDIR) {
+        return systemError(error).message;
     }
-    if (!S_ISDIR(status.st_mode)) {
-        return QStringLiteral("not a folder");
+    if (::lstat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        return QStringLiteral("a link, which is not followed");
+    }
+    return QStringLiteral("not a folder");
+}
+
+// Why sync must not use the folder open at `fd`, found at `folder`, if it must not. Another
+// user who can write there, or to a folder above it, could plant peer files or swap this
+// computer's own file between passes.
+std::optional<QString> folderRefusal(int fd, const QString& folder) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return systemError(errno).message;
     }
     if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         return QStringLiteral("other users can write to it");
     }
+    const Result<QString> trusted = TrustedPath::check(folder);
+    if (!trusted) {
+        return QStringLiteral("other users can change a folder above it (") +
+               trusted.error().message + u')';
+    }
+    struct stat checked {};
+    if (::stat(QFile::encodeName(*trusted).constData(), &checked) != 0 ||
+        checked.st_dev != status.st_dev || checked.st_ino != status.st_ino) {
+        return QStringLiteral("it was replaced while it was checked");
+    }
     return std::nullopt;
+}
+
+// The folder at `folder`, opened once: every read and write of the pass goes through this
+// descriptor, so the folder checked is the folder used even if its path is changed to
+// lead elsewhere. The folder itself is never a link. Fails with why it must not be used.
+Result<FileDescriptor> openFolder(const QString& folder) {
+    if (!QDir::isAbsolutePath(folder)) {
+        return std::unexpected(Error(QStringLiteral("not an absolute path")));
+    }
+    FileDescriptor fd(::open(QFile::encodeName(folder).constData(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isValid()) {
+        return std::unexpected(Error(openRefusal(folder, errno)));
+    }
+    if (const std::optional<QString> refusal = folderRefusal(fd.get(), folder)) {
+        return std::unexpected(Error(*refusal));
+    }
+    return fd;
 }
 
 // The newest history entries with their representations, newest first. Representations
@@ -87,31 +119,44 @@ Result<QList<SyncEntry>> recentEntries(HistoryStore& store) {
     return entries;
 }
 
-// Replaces `path` with `bytes` as a whole: a reader sees the old file or the new one, never
-// part of either. The new file is readable by its owner only. A symbolic link at `path` is
-// replaced, never followed, so a link planted under this computer's name cannot redirect
-// the write elsewhere.
-Result<void> writeAtomically(const QString& folder, const QString& name, const QByteArray& bytes) {
-    QTemporaryFile temporary(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) {
-        return std::unexpected(Error(temporary.errorString()));
+// A name for a new hidden file beside `name`: "." + `name` + "." + eight random letters
+// and digits.
+QByteArray temporaryName(const QString& name) {
+    return QFile::encodeName(QStringLiteral(".") + name + u'.') +
+           QByteArray::number(QRandomGenerator::global()->generate(), 36).rightJustified(8, '0');
+}
+
+// Replaces `name` in the folder open at `folder` with `bytes` as a whole: a reader sees the
+// old file or the new one, never part of either. The new file is readable by its owner
+// only. A symbolic link at `name` is replaced, never followed, so a link planted under this
+// computer's name cannot redirect the write elsewhere.
+Result<void> writeAtomically(int folder, const QString& name, const QByteArray& bytes) {
+    QByteArray temporary;
+    FileDescriptor fd;
+    // A clash with a leftover file is tried again under another name, a few times.
+    for (int attempt = 0; attempt < 8 && !fd.isValid(); ++attempt) {
+        temporary = temporaryName(name);
+        fd = FileDescriptor(::openat(folder, temporary.constData(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.isValid() && errno != EEXIST) {
+            break;
+        }
     }
-    if (temporary.write(bytes) != bytes.size() || !temporary.flush()) {
-        return std::unexpected(Error(temporary.errorString()));
-    }
-    if (fsync(temporary.handle()) != 0) {
+    if (!fd.isValid()) {
         return std::unexpected(systemError(errno));
     }
-    const QByteArray target = QFile::encodeName(folder + u'/' + name);
-    if (::rename(QFile::encodeName(temporary.fileName()).constData(), target.constData()) != 0) {
-        return std::unexpected(systemError(errno));
+    const QByteArray target = QFile::encodeName(name);
+    if (!FileDescriptor::writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 ||
+        ::renameat(folder, temporary.constData(), folder, target.constData()) != 0) {
+        const int error = errno;
+        ::unlinkat(folder, temporary.constData(), 0);
+        return std::unexpected(systemError(error));
     }
-    temporary.setAutoRemove(false);
     return {};
 }
 
 // Writes this computer's file: `entries` as one payload.
-Result<void> writeOwnFile(const QString& folder, const QString& deviceId, const QString& deviceName,
+Result<void> writeOwnFile(int folder, const QString& deviceId, const QString& deviceName,
                           const QDateTime& now, const QList<SyncEntry>& entries) {
     const SyncPayload payload =
         Sync::makePayload(deviceId, deviceName, now, entries, SyncController::maxItemBytes,
@@ -123,19 +168,28 @@ Result<void> writeOwnFile(const QString& folder, const QString& deviceId, const 
     return writeAtomically(folder, SyncController::fileName(deviceId), *bytes);
 }
 
-// The peers' file names in `folder`, sorted: the pattern's, other than `ownName`.
-Result<QStringList> peerNames(const QString& folder, const QString& ownName) {
-    std::error_code error;
-    std::filesystem::directory_iterator entry(nativePath(folder), error);
+// The peers' file names in the folder open at `folder`, sorted: the pattern's, other than
+// `ownName`.
+Result<QStringList> peerNames(int folder, const QString& ownName) {
+    // A descriptor of its own, so that the listing starts at the beginning of the folder.
+    FileDescriptor listed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* const entries = listed.isValid() ? ::fdopendir(listed.get()) : nullptr;
+    if (entries == nullptr) {
+        return std::unexpected(systemError(errno));
+    }
+    listed.release();
     QStringList names;
-    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const QString name = QFile::decodeName(entry->path().filename().c_str());
+    errno = 0;
+    while (const dirent* entry = ::readdir(entries)) {
+        const QString name = QFile::decodeName(entry->d_name);
         if (name != ownName && SyncController::isSyncFileName(name)) {
             names.append(name);
         }
     }
-    if (error) {
-        return std::unexpected(systemError(error.value()));
+    const int error = errno;
+    ::closedir(entries);
+    if (error != 0) {
+        return std::unexpected(systemError(error));
     }
     names.sort();
     return names;
@@ -197,10 +251,10 @@ std::pair<bool, bool> mergePayload(HistoryStore& store, const SyncPayload& paylo
 // (which could block or never end) is refused before any read. A file that is too large,
 // does not decode or is of a newer version is skipped, and so is a file that could not be
 // read or merged, which the next pass tries again. Returns whether the history changed.
-bool mergePeerFile(HistoryStore& store, const QString& folder, const QString& name,
-                   const QDateTime& now, PeerFileStamps& stamps) {
-    const FileDescriptor fd(::open(QFile::encodeName(folder + u'/' + name).constData(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+bool mergePeerFile(HistoryStore& store, int folder, const QString& name, const QDateTime& now,
+                   PeerFileStamps& stamps) {
+    const FileDescriptor fd(::openat(folder, QFile::encodeName(name).constData(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (fd.get() < 0 || fstat(fd.get(), &status) != 0) {
         return false;
@@ -249,12 +303,15 @@ SyncController::PassResult SyncController::run(HistoryStore& store, const QStrin
             return result;
         }
     }
-    if (const std::optional<QString> refusal = folderRefusal(folder)) {
-        trace(QStringLiteral("cannot use ") + folder + QStringLiteral(": ") + *refusal);
+    const Result<FileDescriptor> opened = openFolder(folder);
+    if (!opened) {
+        const QString& refusal = opened.error().message;
+        trace(QStringLiteral("cannot use ") + folder + QStringLiteral(": ") + refusal);
         result.writeFailed = write;
-        result.folderRefusal = *refusal;
+        result.folderRefusal = refusal;
         return result;
     }
+    const int folderFd = opened->get();
     const bool ownNameSafe = isSafeDeviceId(deviceId);
     const QString ownName = ownNameSafe ? fileName(deviceId) : QString();
     if (write && !ownNameSafe) {
@@ -266,14 +323,14 @@ SyncController::PassResult SyncController::run(HistoryStore& store, const QStrin
                   entries.error().message);
             result.writeFailed = true;
         } else if (const Result<void> written =
-                       writeOwnFile(folder, deviceId, deviceName, now, *entries);
+                       writeOwnFile(folderFd, deviceId, deviceName, now, *entries);
                    !written) {
             trace(QStringLiteral("cannot write ") + folder + u'/' + ownName + QStringLiteral(": ") +
                   written.error().message);
             result.writeFailed = true;
         }
     }
-    Result<QStringList> names = peerNames(folder, ownName);
+    Result<QStringList> names = peerNames(folderFd, ownName);
     if (!names) {
         trace(QStringLiteral("cannot list ") + folder + QStringLiteral(": ") +
               names.error().message);
@@ -287,7 +344,7 @@ SyncController::PassResult SyncController::run(HistoryStore& store, const QStrin
     for (const QString& name : peers) {
         // Counted before anything is read: an unreadable peer is still a peer.
         ++result.peers;
-        result.changed = mergePeerFile(store, folder, name, now, stamps) || result.changed;
+        result.changed = mergePeerFile(store, folderFd, name, now, stamps) || result.changed;
     }
     stamps.keepOnly(peers);
     if (result.changed) {

@@ -1,16 +1,17 @@
 #include "platform/xdg/DesktopFile.h"
 
-#include <QFile>
+#include "core/FileDescriptor.h"
+
 #include <QStringList>
 
 QHash<QString, QString> DesktopFile::read(const QString& path, qint64 maxBytes) {
     QHash<QString, QString> values;
-    QFile file(path);
-    if (file.size() > maxBytes || !file.open(QIODevice::ReadOnly)) {
+    const Result<QByteArray> content = FileDescriptor::readRegularFile(path, maxBytes);
+    if (!content) {
         return values;
     }
     QString group;
-    for (const QString& rawLine : QString::fromUtf8(file.readAll()).split('\n')) {
+    for (const QString& rawLine : QString::fromUtf8(*content).split('\n')) {
         const QString line = rawLine.trimmed();
         if (line.startsWith('[')) {
             group = line.mid(1, line.endsWith(']') ? line.size() - 2 : -1);

@@ -15,7 +15,7 @@ QString accountHome() {
     return entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
 }
 
-// Both base folders follow the same rules: their variable when it is an absolute path,
+// All base folders follow the same rules: their variable when it is an absolute path,
 // else a folder under $HOME when that is absolute, else under the account's home folder.
 TEST(XdgDirectoriesTest, VariableThenHomeThenAccountHome) {
     const QString account = accountHome();
@@ -48,6 +48,7 @@ TEST(XdgDirectoriesTest, VariableThenHomeThenAccountHome) {
     } folders[] = {
         {"XDG_CONFIG_HOME", XdgDirectories::configHome, "/.config"},
         {"XDG_DATA_HOME", XdgDirectories::dataHome, "/.local/share"},
+        {"XDG_CACHE_HOME", XdgDirectories::cacheHome, "/.cache"},
     };
     for (const auto& folder : folders) {
         for (const auto& c : cases) {

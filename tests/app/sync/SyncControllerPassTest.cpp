@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 using namespace SyncControllerTesting;
 
@@ -248,6 +251,56 @@ TEST_F(SyncControllerPass, AFolderOthersCanWriteToIsNotUsed) {
         ASSERT_EQ(stat(qPrintable(made), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0700u) << made.toStdString();
     }
+}
+
+TEST_F(SyncControllerPass, AFolderBelowOneOthersCouldChangeIsNotUsedUnlessThatOneIsSticky) {
+    recorded(computer.store(), textCopy("private", at(1)));
+    for (const auto& [mode, refused] : {std::pair{0777, true}, std::pair{01777, false}}) {
+        const QString parent = shared.path() + "/parent" + QString::number(mode, 8);
+        const QString below = parent + "/Brimwell";
+        makePrivateFolder(below);
+        ASSERT_EQ(chmod(qPrintable(parent), mode), 0);
+        const SyncController::PassResult result = run(deviceId, true, below);
+        const QString refusal = "other users can change a folder above it (" + parent +
+                                " is writable by its group or by others)";
+        EXPECT_EQ(result,
+                  (SyncController::PassResult{false, 0, refused, refused ? refusal : QString()}))
+            << mode;
+        EXPECT_EQ(QFileInfo::exists(computer.ownFileIn(below)), !refused) << mode;
+    }
+}
+
+TEST_F(SyncControllerPass, TheFolderIsUsedThroughOneDescriptorAndNeverThroughALink) {
+    recorded(computer.store(), textCopy("private", at(1)));
+    const QString elsewhere = shared.path() + "/elsewhere";
+    makePrivateFolder(elsewhere);
+    const QString planted = elsewhere + "/brimwell-PLANTED.json";
+    writeFile(planted, peerFile({textCopy("planted", at(2))}, "PLANTED"));
+    const QString link = shared.path() + "/link";
+    ASSERT_EQ(symlink(qPrintable(elsewhere), qPrintable(link)), 0);
+
+    EXPECT_EQ(run(deviceId, true, link),
+              (SyncController::PassResult{false, 0, true, "a link, which is not followed"}));
+
+    // The folder and a link to elsewhere trade places over and over while passes run: a
+    // pass either uses the folder it opened or none, never the place the link leads to.
+    makePrivateFolder(folder);
+    std::atomic<bool> swapping = true;
+    std::thread swapper([&] {
+        while (swapping) {
+            renameat2(AT_FDCWD, qPrintable(folder), AT_FDCWD, qPrintable(link), RENAME_EXCHANGE);
+        }
+    });
+    int used = 0;
+    for (int i = 0; i < 100; ++i) {
+        used += run(deviceId, true).folderRefusal.isEmpty() ? 1 : 0;
+    }
+    swapping = false;
+    swapper.join();
+    EXPECT_GT(used, 0);
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"brimwell-PLANTED.json"});
+    EXPECT_EQ(computer.store().count().value(), 1) << "nothing planted was merged";
 }
 
 TEST_F(SyncControllerPass, AHistoryThatCannotBeReadLeavesTheOwnFileAsItWas) {

@@ -170,7 +170,7 @@ TEST_F(SyncControllerSteps, StartsOffWithNothingChosen) {
 }
 
 TEST_F(SyncControllerSteps, SwitchingOnPicksTheDefaultFolderAndWritesTheFirstFile) {
-    QDir(computer.home()).mkdir("Sync");
+    makePrivateFolder(computer.home() + "/Sync");
     auto controller = makeController();
     SignalCounter enabledChanged(controller.get(), &SyncController::enabledChanged);
     SignalCounter folderChanged(controller.get(), &SyncController::folderPathChanged);
@@ -282,7 +282,7 @@ TEST_F(SyncControllerSteps, SwitchingOffStopsPasses) {
 }
 
 TEST_F(SyncControllerSteps, StartsAtCreationWhenSettingsSaySo) {
-    QDir(computer.home()).mkdir("Nextcloud");
+    makePrivateFolder(computer.home() + "/Nextcloud");
     ASSERT_TRUE(computer.settings().setValue(SettingsKey::syncEnabled, true));
     auto controller = makeController();
     const QString folder = computer.home() + "/Nextcloud/Brimwell";

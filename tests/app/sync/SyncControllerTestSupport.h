@@ -111,7 +111,7 @@ private:
 class Computer {
 public:
     Computer() {
-        QDir().mkpath(home());
+        makePrivateFolder(home());
         settings_.registerDefaults();
     }
 
