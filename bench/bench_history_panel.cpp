@@ -119,7 +119,10 @@ struct Panel {
         engine.addImageProvider(HistoryImageProvider::providerId, new HistoryImageProvider(*model));
         engine.addImageProvider(SymbolImageProvider::providerId, new SymbolImageProvider(icons));
         theme = std::make_unique<ThemeController>(settings);
-        quickLook = std::make_unique<QuickLookController>(engine, *theme);
+        quickLook = std::make_unique<QuickLookController>(
+            engine, *theme, *store,
+            QuickLookController::Desktop{.previewFolder =
+                                             folder.filePath(QStringLiteral("previews"))});
         controller = std::make_unique<HistoryPanelController>(HistoryPanelController::Collaborators{
             .model = *model,
             .store = *store,
