@@ -243,6 +243,11 @@ void HistoryPanelController::clearHistory() {
     }
 }
 
+void HistoryPanelController::setMenuActions(MenuActions actions) {
+    menuActions_ = std::move(actions);
+    emit menuActionsChanged();
+}
+
 void HistoryPanelController::checkForUpdates() {
     if (menuActions_.checkForUpdates) {
         menuActions_.checkForUpdates();

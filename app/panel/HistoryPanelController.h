@@ -32,6 +32,8 @@ class HistoryPanelController : public QObject {
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY opened)
     Q_PROPERTY(qreal contentScale READ contentScale NOTIFY contentScaleChanged)
     Q_PROPERTY(QString pauseLabel READ pauseLabel NOTIFY pauseLabelChanged)
+    // Whether the gear menu offers "Check for Updates…": only when the app gave that command.
+    Q_PROPERTY(bool updatesOffered READ updatesOffered NOTIFY menuActionsChanged)
 
 public:
     struct Collaborators {
@@ -62,8 +64,10 @@ public:
     explicit HistoryPanelController(Collaborators collaborators, QObject* parent = nullptr);
     ~HistoryPanelController() override;
 
-    // The gear menu's commands; missing ones do nothing.
-    void setMenuActions(MenuActions actions) { menuActions_ = std::move(actions); }
+    // The gear menu's commands; missing ones do nothing, and a missing checkForUpdates
+    // leaves its entry out.
+    void setMenuActions(MenuActions actions);
+    bool updatesOffered() const { return bool(menuActions_.checkForUpdates); }
 
     // Resets the view model for a fresh opening, places the panel at `anchor` (the tray
     // icon's geometry; empty: none), shows it (animated unless motion is reduced), gives it
@@ -113,6 +117,7 @@ signals:
     void emptyStateChanged();
     void contentScaleChanged();
     void pauseLabelChanged();
+    void menuActionsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -43,7 +43,7 @@ ToolButton {
         MenuSeparator {}
         MenuItem {
             // A build without an update feed leaves updating to the distribution.
-            visible: typeof updatesOffered !== "undefined" && updatesOffered
+            visible: gear.panel.updatesOffered
             height: visible ? implicitHeight : 0
             text: qsTr("Check for Updates…")
             onTriggered: gear.panel.checkForUpdates()

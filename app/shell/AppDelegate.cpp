@@ -35,7 +35,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QUrl>
 
@@ -77,8 +76,6 @@ Result<void> AppDelegate::launch() {
         dialogs_.showLaunchFailure(opened.error().message);
         return opened;
     }
-    engine_->rootContext()->setContextProperty(QStringLiteral("updatesOffered"),
-                                               offersUpdates(updater_));
     buildControllers();
     connectViewModel();
     connectStatusItem();
@@ -450,7 +447,7 @@ bool AppDelegate::togglePause() {
 
 MenuActions AppDelegate::menuActions() {
     const QPointer self(this);
-    return MenuActions{
+    MenuActions actions{
         .settings =
             [self] {
                 if (self) {
@@ -464,15 +461,17 @@ MenuActions AppDelegate::menuActions() {
                     self->confirmClearHistory();
                 }
             },
-        .checkForUpdates =
-            [self] {
-                if (self) {
-                    self->panel_->hide();
-                    self->checkForUpdates();
-                }
-            },
         .quit = [] { QCoreApplication::quit(); },
     };
+    if (offersUpdates(updater_)) {
+        actions.checkForUpdates = [self] {
+            if (self) {
+                self->panel_->hide();
+                self->checkForUpdates();
+            }
+        };
+    }
+    return actions;
 }
 
 void AppDelegate::checkForUpdates() {

@@ -22,11 +22,13 @@ QStringList gearMenuEntries(bool updatesOffered) {
     AppSettings settings(folder.filePath("settings"));
     ThemeController theme(settings);
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty("updatesOffered", updatesOffered);
+    QQmlComponent panelComponent(&engine);
+    panelComponent.setData("import QtQml\nQtObject { property bool updatesOffered }", QUrl());
+    const std::unique_ptr<QObject> panel(
+        panelComponent.createWithInitialProperties({{"updatesOffered", updatesOffered}}));
     QQmlComponent component(&engine, QUrl("qrc:/Brimwell/GearMenu.qml"));
-    QObject panel;
     const std::unique_ptr<QObject> gear(component.createWithInitialProperties(
-        {{"panel", QVariant::fromValue(&panel)}, {"theme", QVariant::fromValue(&theme)}}));
+        {{"panel", QVariant::fromValue(panel.get())}, {"theme", QVariant::fromValue(&theme)}}));
     if (!gear) {
         ADD_FAILURE() << component.errorString().toStdString();
         return {};
