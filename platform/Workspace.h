@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/AppIdentity.h"
+#include "platform/ClipboardSource.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 // What the desktop knows about applications and files.
@@ -19,6 +21,16 @@ public:
     // Whether this desktop tells which app is in front at all. Where it does not, excluded
     // apps cannot be recognised (concealed copies are still never recorded).
     virtual bool knowsFrontmostApplication() const { return true; }
+
+    // Who made change `changeCount` of the clipboard. Asked on the clipboard's thread as the
+    // change is reported (within Pasteboard::changed), or on the thread of the poll that
+    // noticed it; answers from what the desktop tells at once, never waiting for the main
+    // thread. Where the desktop names the clipboard's owner (X11), the app of that owner;
+    // elsewhere, and as this default does, the front app.
+    virtual ClipboardSource clipboardSource(int64_t changeCount) const {
+        Q_UNUSED(changeCount);
+        return {frontmostApplication(), false};
+    }
 
     // The regular apps that have windows, one entry per app id, in no set order.
     virtual QList<AppIdentity> runningApplications() const = 0;
