@@ -190,6 +190,9 @@ std::optional<AppIdentity> X11Workspace::executableIdentity(uint32_t pid) const 
     if (program.isEmpty()) {
         return std::nullopt;
     }
+    if (std::optional<AppIdentity> app = entries_.appRunning(program)) {
+        return app;
+    }
     return AppIdentity{program, entries_.nameForApp(program, program, {}).value_or(program)};
 }
 

@@ -37,13 +37,14 @@ public:
 
     // The app of the process that owns the clipboard at that change, as the server tells
     // (X-Resource): the app named by the first of that process's shown windows (its active
-    // window first), else, when it shows a dock or a desktop, none, else the app named by its
-    // first hidden window, else, for a process without such windows (xclip), its executable's
-    // name as the id and the Name of the desktop entry of that id as the name. None when
-    // that process is this app. When the owner cannot be traced
-    // to a process on this host (no X-Resource, a client of another host, an owner already
-    // gone, no owner known), the app of the active window, unless that window is a dock, a
-    // desktop or one of this app's. Never unknown.
+    // window first); else none when it shows a dock or a desktop; else the app named by its
+    // first hidden window; else, for a process without such windows (xclip), the app of the
+    // one desktop entry that runs its executable (DesktopEntries::appRunning), else the
+    // executable's file name as the id (named by a desktop entry of that id, else by itself).
+    // None when that process is this app. When the owner cannot be traced to a process on
+    // this host (no X-Resource, a client of another host, an owner already gone, none known),
+    // the app of the active window, unless that window is a dock, a desktop or one of this
+    // app's. Never unknown.
     ClipboardSource clipboardSource(int64_t changeCount) const override;
 
     // The apps of _NET_CLIENT_LIST (empty without a window manager) whose windows are normal

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -35,8 +38,7 @@ protected:
         // No desktop entry names any app here: names are the windows' and programs' own.
         savedDataHome = qgetenv("XDG_DATA_HOME");
         savedDataDirs = qgetenv("XDG_DATA_DIRS");
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        qputenv("XDG_DATA_DIRS", dataHome.filePath("missing").toLocal8Bit());
+        useDataFolders("missing", "missing");
         auto pasteboard = X11Pasteboard::create(server.display().toLocal8Bit());
         ASSERT_TRUE(pasteboard) << qPrintable(pasteboard.error().message);
         clipboard = std::move(*pasteboard);
@@ -64,6 +66,20 @@ protected:
         copy();
         EXPECT_TRUE(waitUntil([&] { return clipboard->changeCount() > before; }));
         return workspace->clipboardSource(clipboard->changeCount());
+    }
+
+    // Desktop entries come from these folders of the temporary folder only.
+    void useDataFolders(const QString& home, const QString& shared) {
+        qputenv("XDG_DATA_HOME", dataHome.filePath(home).toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", dataHome.filePath(shared).toLocal8Bit());
+    }
+
+    void writeEntry(const QString& relative, const QByteArray& contents) {
+        const QString file = dataHome.filePath(relative);
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(contents);
     }
 
     void activate(xcb_window_t window) { app.setRootWindows("_NET_ACTIVE_WINDOW", {window}); }
@@ -108,6 +124,22 @@ TEST_F(X11ClipboardSourceTest, ACopyMadeWithXclipIsXclipsWhateverWindowIsInFront
     // Nothing has the focus and no window manager says which window is active.
     app.removeRootProperty("_NET_ACTIVE_WINDOW");
     EXPECT_EQ(sourceOf([&] { xclipCopy("with nothing in front"); }), appSource("xclip", "xclip"));
+}
+
+TEST_F(X11ClipboardSourceTest, AProgramWithoutWindowsIsNamedByTheOneDesktopEntryThatRunsIt) {
+    writeEntry("home/applications/org.example.ClipTool.desktop",
+               "[Desktop Entry]\nName=Clip Tool\nExec=\"/usr/bin/xclip\" -selection clipboard\n");
+    writeEntry("home/applications/org.example.Other.desktop",
+               "[Desktop Entry]\nName=Other\nExec=xclipboard-viewer\n");
+    useDataFolders("home", "share");
+    EXPECT_EQ(sourceOf([&] { xclipCopy("one entry runs it"); }),
+              appSource("org.example.ClipTool", "Clip Tool"));
+
+    // A second entry that runs it: neither names the program.
+    writeEntry("second/applications/org.example.Wrapper.desktop",
+               "[Desktop Entry]\nName=Wrapper\nTryExec=xclip\nExec=sh -c 'xclip -o'\n");
+    useDataFolders("home", "second");
+    EXPECT_EQ(sourceOf([&] { xclipCopy("two entries run it"); }), appSource("xclip", "xclip"));
 }
 
 TEST_F(X11ClipboardSourceTest, ACopyInAQtAppIsThatAppsWhileAnotherWindowIsActive) {
