@@ -79,9 +79,7 @@ ClipboardSource X11Workspace::clipboardSource(int64_t changeCount) const {
     if (owner && *owner != XCB_WINDOW_NONE) {
         const QHash<xcb_window_t, uint32_t> pids = sourceDesktop_->clientPids({*owner});
         if (const auto pid = pids.constFind(*owner); pid != pids.cend()) {
-            if (std::optional<ClipboardSource> source = processSource(*pid)) {
-                return *source;
-            }
+            return processSource(*pid);
         }
     }
     return activeWindowSource();
@@ -118,7 +116,7 @@ AppIdentity X11Workspace::appIdentity(const X11WindowIdentity& window) const {
     return {window.appId, window.className.isEmpty() ? window.appId : window.className};
 }
 
-std::optional<ClipboardSource> X11Workspace::processSource(uint32_t pid) const {
+ClipboardSource X11Workspace::processSource(uint32_t pid) const {
     if (pid == static_cast<uint32_t>(getpid())) {
         return ClipboardSource{};
     }
@@ -149,10 +147,7 @@ std::optional<ClipboardSource> X11Workspace::processSource(uint32_t pid) const {
     if (hidden) {
         return ClipboardSource{std::move(hidden), false};
     }
-    if (std::optional<AppIdentity> program = executableIdentity(pid)) {
-        return ClipboardSource{std::move(program), false};
-    }
-    return std::nullopt;
+    return ClipboardSource{executableIdentity(pid), false};
 }
 
 QList<xcb_window_t> X11Workspace::windowsOf(uint32_t pid) const {

@@ -26,7 +26,7 @@ public:
     using ClipboardOwner = std::function<std::optional<xcb_window_t>(int64_t changeCount)>;
 
     // Connects to `display` (":N"; empty: $DISPLAY). `clipboardOwner` tells whose copy each
-    // change is (X11Pasteboard::ownerOfChange); without it every copy is the front app's.
+    // change is (X11Pasteboard::ownerOfChange); without it no owner is known.
     static Result<std::unique_ptr<X11Workspace>> open(const QString& display,
                                                       ClipboardOwner clipboardOwner = {});
     ~X11Workspace() override;
@@ -41,10 +41,13 @@ public:
     // first hidden window; else, for a process without such windows (xclip), the app of the
     // one desktop entry that runs its executable (DesktopEntries::appRunning), else the
     // executable's file name as the id (named by a desktop entry of that id, else by itself).
-    // None when that process is this app. When the owner cannot be traced to a process on
-    // this host (no X-Resource, a client of another host, an owner already gone, none known),
-    // the app of the active window, unless that window is a dock, a desktop or one of this
-    // app's. Never unknown.
+    // None when that process is this app, and when it has exited and left no window that
+    // names it: the server knows the process that connected, and xclip and xsel serve their
+    // copy from a child they fork as that process exits; the copy is then known not to be the
+    // active window's, and its program cannot be named. When the owner cannot be traced to a
+    // process on this host (no X-Resource, a client of another host, an owner already gone,
+    // none known), the app of the active window, unless that window is a dock, a desktop or
+    // one of this app's. Never unknown.
     ClipboardSource clipboardSource(int64_t changeCount) const override;
 
     // The apps of _NET_CLIENT_LIST (empty without a window manager) whose windows are normal
@@ -61,8 +64,7 @@ private:
                  ClipboardOwner clipboardOwner);
 
     AppIdentity appIdentity(const X11WindowIdentity& window) const;
-    // The source named by the process `pid`; none when it names none (it is gone).
-    std::optional<ClipboardSource> processSource(uint32_t pid) const;
+    ClipboardSource processSource(uint32_t pid) const;
     // The windows made by the process `pid`: its active window first, then the windows the
     // window manager lists, then the top-level ones.
     QList<xcb_window_t> windowsOf(uint32_t pid) const;

@@ -10,6 +10,7 @@
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -49,17 +50,23 @@ protected:
     void TearDown() override {
         monitor_.reset();
         probe_.reset();
+        xclip_.reset();
     }
 
-    // xclip copies `text`; returns once the monitor has dealt with the copy.
-    void xclipCopy(const QByteArray& text) {
+    // Runs `copy`; returns once the monitor has dealt with the copy it makes.
+    void handle(const std::function<void()>& copy) {
         const int64_t before = pasteboard_->changeCount();
-        ASSERT_TRUE(Xclip(xvfb_).copy({}, text));
+        copy();
         ASSERT_TRUE(waitUntil([&] {
             return pasteboard_->changeCount() > before &&
                    monitor_->lastChangeCount() == pasteboard_->changeCount();
         }));
         monitor_->waitUntilIdle();
+    }
+
+    // xclip copies `text` and serves it from the process that connected.
+    void xclipCopyInForeground(const QByteArray& text) {
+        handle([&] { xclip_ = Xclip(xvfb_).copyInForeground(text); });
     }
 
     QList<ClipItem> history() const { return store_->allItems().value_or(QList<ClipItem>()); }
@@ -68,18 +75,26 @@ protected:
     std::unique_ptr<X11Pasteboard> pasteboard_;
     std::unique_ptr<X11Workspace> workspace_;
     std::unique_ptr<ProbeWindow> probe_;
+    std::unique_ptr<QProcess> xclip_;
     std::unique_ptr<ClipboardMonitor> monitor_;
 };
 
 TEST_F(CaptureSourceX11Test, ACopyIsRecordedUnderTheAppThatMadeItAndExcludedByIt) {
     set(SettingsKey::excludedBundleIds, QStringList{"wayland_probe_window"});
-    xclipCopy("copied by a script while an excluded app is in front");
+    xclipCopyInForeground("copied by a script while an excluded app is in front");
     ASSERT_EQ(history().size(), 1);
     EXPECT_EQ(history().first().sourceBundleId, QStringLiteral("xclip"));
 
     set(SettingsKey::excludedBundleIds, QStringList{"xclip"});
-    xclipCopy("copied by an excluded program");
+    xclipCopyInForeground("copied by an excluded program");
     EXPECT_EQ(history().size(), 1);
+
+    // The usual xclip serves from a child of a process that exits: whether or not that
+    // process is still there to name it, the app in front is not the source.
+    set(SettingsKey::excludedBundleIds, QStringList{"wayland_probe_window"});
+    handle([&] { ASSERT_TRUE(Xclip(xvfb_).copy({}, "copied by a script that forks")); });
+    ASSERT_EQ(history().size(), 2);
+    EXPECT_NE(history().first().sourceBundleId, QStringLiteral("wayland_probe_window"));
 }
 
 }  // namespace

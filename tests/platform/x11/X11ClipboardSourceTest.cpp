@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-static void PrintTo(const ClipboardSource& source, std::ostream* out) {
+void PrintTo(const ClipboardSource& source, std::ostream* out) {
     *out << (source.app ? source.app->appId.toStdString() + " / " + source.app->name.toStdString()
                         : std::string("no app"))
          << (source.unknown ? " (unknown)" : "");
@@ -116,14 +116,20 @@ ClipboardSource appSource(const QString& appId, const QString& name) {
 
 TEST_F(X11ClipboardSourceTest, ACopyMadeWithXclipIsXclipsWhateverWindowIsInFront) {
     // xclip serves its copy from a window it never shows: its program names it.
+    std::unique_ptr<QProcess> xclip;
+    const auto copyInForeground = [&] { xclip = Xclip(server).copyInForeground("copied"); };
     for (const xcb_window_t front : {terminal, panel, ownWindow, xcb_window_t{XCB_WINDOW_NONE}}) {
         activate(front);
-        EXPECT_EQ(sourceOf([&] { xclipCopy("from a script"); }), appSource("xclip", "xclip"))
-            << "front window " << front;
+        EXPECT_EQ(sourceOf(copyInForeground), appSource("xclip", "xclip")) << "front " << front;
     }
     // Nothing has the focus and no window manager says which window is active.
     app.removeRootProperty("_NET_ACTIVE_WINDOW");
-    EXPECT_EQ(sourceOf([&] { xclipCopy("with nothing in front"); }), appSource("xclip", "xclip"));
+    EXPECT_EQ(sourceOf(copyInForeground), appSource("xclip", "xclip"));
+
+    // By default the xclip that connected exits, and a child it forked serves the copy: no
+    // process names it, and the terminal in front did not make it.
+    activate(terminal);
+    EXPECT_EQ(sourceOf([&] { xclipCopy("from a script"); }), kNoApp);
 }
 
 TEST_F(X11ClipboardSourceTest, AProgramWithoutWindowsIsNamedByTheOneDesktopEntryThatRunsIt) {
@@ -132,14 +138,15 @@ TEST_F(X11ClipboardSourceTest, AProgramWithoutWindowsIsNamedByTheOneDesktopEntry
     writeEntry("home/applications/org.example.Other.desktop",
                "[Desktop Entry]\nName=Other\nExec=xclipboard-viewer\n");
     useDataFolders("home", "share");
-    EXPECT_EQ(sourceOf([&] { xclipCopy("one entry runs it"); }),
-              appSource("org.example.ClipTool", "Clip Tool"));
+    std::unique_ptr<QProcess> xclip;
+    const auto copyInForeground = [&] { xclip = Xclip(server).copyInForeground("copied"); };
+    EXPECT_EQ(sourceOf(copyInForeground), appSource("org.example.ClipTool", "Clip Tool"));
 
     // A second entry that runs it: neither names the program.
     writeEntry("second/applications/org.example.Wrapper.desktop",
                "[Desktop Entry]\nName=Wrapper\nTryExec=xclip\nExec=sh -c 'xclip -o'\n");
     useDataFolders("home", "second");
-    EXPECT_EQ(sourceOf([&] { xclipCopy("two entries run it"); }), appSource("xclip", "xclip"));
+    EXPECT_EQ(sourceOf(copyInForeground), appSource("xclip", "xclip"));
 }
 
 TEST_F(X11ClipboardSourceTest, ACopyInAQtAppIsThatAppsWhileAnotherWindowIsActive) {
