@@ -15,7 +15,7 @@ public:
     virtual ~Workspace() = default;
 
     // The app that owns the active window; none when no window is active. Any thread: the
-    // clipboard's own thread asks it as each copy is reported.
+    // default `clipboardSource` asks it on the clipboard's own thread.
     virtual std::optional<AppIdentity> frontmostApplication() const = 0;
 
     // Whether this desktop tells which app is in front at all. Where it does not, excluded
@@ -32,7 +32,8 @@ public:
         return {frontmostApplication(), false};
     }
 
-    // The regular apps that have windows, one entry per app id, in no set order.
+    // The regular apps that have windows, one entry per app id, in no set order. Any thread:
+    // the capture engine asks it on the clipboard's thread when a copy's source is unknown.
     virtual QList<AppIdentity> runningApplications() const = 0;
 
     // A 128 x 128 PNG of the icon the desktop shows for the file at `path` (by its type),
