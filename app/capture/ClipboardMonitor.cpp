@@ -8,6 +8,7 @@
 #include "core/ClipBuilder.h"
 #include "core/Graphemes.h"
 #include "core/HistoryStore.h"
+#include "core/PasswordManagers.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 
@@ -79,6 +80,16 @@ qsizetype readBudget(const CapturePolicy& policy) {
     return std::clamp<qsizetype>(policy.maxBytes, 0, most) + ClipboardMonitor::readByteSlack;
 }
 
+QStringList runningPasswordManagers(const Workspace& workspace) {
+    QStringList ids;
+    for (const AppIdentity& app : workspace.runningApplications()) {
+        if (PasswordManagers::ids().contains(app.appId)) {
+            ids.append(app.appId);
+        }
+    }
+    return ids;
+}
+
 void traceFailure(int64_t count, const Error& error) {
     CaptureLog::debug(
         [&] { return changeName(count) + QStringLiteral(" failed: ") + error.message; });
@@ -89,8 +100,11 @@ void traceFailure(int64_t count, const Error& error) {
 
 struct ClipboardMonitor::Change {
     int64_t count = 0;
-    std::optional<QString> source;   // the front app's id
-    std::optional<QString> appName;  // the front app's name
+    std::optional<QString> source;   // the id of the app that made the copy
+    std::optional<QString> appName;  // that app's name
+    // When the desktop could not tell who made the copy: the ids of the password managers
+    // running then, any of which may have made it.
+    QStringList passwordManagers;
     bool paused = false;
 };
 
@@ -130,6 +144,10 @@ struct ClipboardMonitor::Worker : std::enable_shared_from_this<Worker> {
           lastChangeCount(pasteboard.changeCount()) {}
 
     void noteChange(int64_t count);
+    // The app whose exclusion decides whether the change may be kept: its source, else an
+    // excluded password manager that was running when the desktop could not tell who copied.
+    static std::optional<QString> excludingSource(const Change& change,
+                                                  const CapturePolicy& policy);
     void readAndRecord(const Change& change);
     // The id of the clip the change was recorded as; none when it was not recorded.
     std::optional<int64_t> record(const Change& change, const QSet<QString>& types,
@@ -233,15 +251,31 @@ void ClipboardMonitor::Worker::noteChange(int64_t count) {
     Change change;
     change.count = count;
     change.paused = paused.load();
-    if (const std::optional<AppIdentity> front = workspace.frontmostApplication()) {
-        change.source = presentOrNone(front->appId);
-        change.appName = presentOrNone(front->name);
+    const ClipboardSource source = workspace.clipboardSource(count);
+    if (source.app) {
+        change.source = presentOrNone(source.app->appId);
+        change.appName = presentOrNone(source.app->name);
+    } else if (source.unknown) {
+        change.passwordManagers = runningPasswordManagers(workspace);
     }
     readQueue.async([worker = shared_from_this(), change] {
         if (worker->alive) {
             worker->readAndRecord(change);
         }
     });
+}
+
+std::optional<QString> ClipboardMonitor::Worker::excludingSource(const Change& change,
+                                                                 const CapturePolicy& policy) {
+    if (change.source) {
+        return change.source;
+    }
+    for (const QString& id : change.passwordManagers) {
+        if (policy.excludedBundleIds.contains(id)) {
+            return id;
+        }
+    }
+    return std::nullopt;
 }
 
 // Reads the clipboard now and hands what it holds on to be recorded: the next copy may
@@ -281,7 +315,7 @@ std::optional<int64_t> ClipboardMonitor::Worker::record(const Change& change,
                sortedQuoted(types) + QStringLiteral(" blobs=") + QString::number(blobs.size());
     });
     std::optional<SkipReason> reason =
-        policy.skipReason(types, blobs, change.source, change.paused);
+        policy.skipReason(types, blobs, excludingSource(change, policy), change.paused);
     // A copy read only in part was larger than the cap: what was read is not the copy.
     if (exceedsByteBudget && (!reason || *reason == SkipReason::empty)) {
         reason = SkipReason::tooLarge;

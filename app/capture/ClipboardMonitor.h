@@ -24,7 +24,10 @@ struct PasteboardContents;
 // where the clipboard reports its changes, on the clipboard's own thread as each change is
 // reported (so no view or busy main thread can make it miss one), elsewhere by looking at
 // the change counter every `pollInterval` on the main thread. Noting a change takes its
-// count, its source (the front app) and the pause flag, and queues its read, in one step.
+// count, its source (the workspace's `clipboardSource`: the app that owns the clipboard where
+// the desktop tells, else the front app) and the pause flag, and queues its read, in one step.
+// The exclusions apply to that source; a copy whose source the desktop could not tell while
+// a password manager the exclusions name was running counts as that password manager's.
 // For every change noted it reads the clipboard on its read queue; then, on its record
 // queue and in the same order, it asks the capture policy of that moment whether the copy
 // may be kept, records it (a repeated copy moves to the top), applies retention and announces
@@ -37,9 +40,9 @@ struct PasteboardContents;
 // (brimwell.monitor). Nothing is reported to the caller: a copy that cannot be read or recorded is
 // dropped and the next one is handled normally.
 //
-// The collaborators must outlive the monitor; the workspace must answer
-// `frontmostApplication` on any thread. Its own state (the pause flag, the last change
-// count) may be read and set from any thread; the queued work never touches it.
+// The collaborators must outlive the monitor; the workspace must answer `clipboardSource`
+// (and, when that is unknown, `runningApplications`) on any thread. Its own state (the pause flag,
+// the last change count) may be read and set from any thread; the queued work never touches it.
 class ClipboardMonitor : public QObject {
     Q_OBJECT
 
@@ -71,8 +74,8 @@ public:
     void start();
 
     // One look at the change counter. When it moved, the change is noted as every change
-    // is: consumed (also when it turns out not to be recorded), the front app taken as its
-    // source, and the read and record queued with the pause flag of this moment. Any thread.
+    // is: consumed (also when it turns out not to be recorded), its source taken, and the read and
+    // record queued with the pause flag of this moment. Any thread.
     void poll();
 
     // The clipboard that is watched; the paster writes to it.

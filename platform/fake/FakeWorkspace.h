@@ -5,11 +5,12 @@
 #include <QHash>
 #include <QMutex>
 
-// A workspace whose answers a test sets. `frontmostApplication`, `setFrontmost` and
-// `iconPNG` may be called from any thread.
+// A workspace whose answers a test sets. `frontmostApplication`, `setFrontmost`,
+// `clipboardSource`, `setClipboardSource`, `runningApplications` and `iconPNG` may be called
+// from any thread.
 class FakeWorkspace : public Workspace {
 public:
-    // What `runningApplications` returns.
+    // What `runningApplications` returns; set before other threads ask.
     QList<AppIdentity> running;
     // The icon of each path; a path not listed gets `defaultIcon`.
     QHash<QString, QByteArray> icons;
@@ -27,6 +28,21 @@ public:
         frontmost_ = std::move(app);
     }
     bool knowsFrontmostApplication() const override { return knowsFrontmost; }
+
+    // What `setClipboardSource` set, else the front app as every workspace answers by default.
+    ClipboardSource clipboardSource(int64_t changeCount) const override {
+        QMutexLocker lock(&mutex_);
+        if (clipboardSource_) {
+            return *clipboardSource_;
+        }
+        lock.unlock();
+        return Workspace::clipboardSource(changeCount);
+    }
+    // What `clipboardSource` returns from now on; none: the front app again.
+    void setClipboardSource(std::optional<ClipboardSource> source) {
+        QMutexLocker lock(&mutex_);
+        clipboardSource_ = std::move(source);
+    }
     QList<AppIdentity> runningApplications() const override { return running; }
 
     std::optional<QByteArray> iconPNG(const QString& path) const override {
@@ -45,5 +61,6 @@ public:
 private:
     mutable QMutex mutex_;
     std::optional<AppIdentity> frontmost_;
+    std::optional<ClipboardSource> clipboardSource_;
     mutable QStringList iconRequests_;
 };

@@ -1,6 +1,7 @@
 #include "platform/wayland/WaylandPlasmaWorkspace.h"
 
 #include "plasma-window-management-client.h"
+#include "platform/wayland/WaylandClipboardSource.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/xdg/FileIconRenderer.h"
 #include "platform/xdg/IconTheme.h"
@@ -76,6 +77,7 @@ void WaylandPlasmaWorkspace::onWindowWithUuid(void* data, org_kde_plasma_window_
     {
         std::lock_guard lock(self->mutex_);
         if (self->windows_.size() >= kMaxWindows) {
+            self->overflowed_ = true;
             return;
         }
     }
@@ -162,6 +164,22 @@ std::optional<AppIdentity> WaylandPlasmaWorkspace::frontmostApplication() const 
         return std::nullopt;
     }
     return appIdentity(appId);
+}
+
+ClipboardSource WaylandPlasmaWorkspace::clipboardSource(int64_t) const {
+    QStringList active;
+    bool overflowed = false;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Window& window : windows_) {
+            if (window.complete && window.active) {
+                active.append(window.appId);
+            }
+        }
+        overflowed = overflowed_;
+    }
+    return WaylandClipboardSource::fromActiveWindows(
+        active, !overflowed, [this](const QString& appId) { return appIdentity(appId); });
 }
 
 QList<AppIdentity> WaylandPlasmaWorkspace::runningApplications() const {

@@ -35,6 +35,9 @@ public:
 
     // The app of the window in the active state; none when none is active or nothing tells.
     std::optional<AppIdentity> frontmostApplication() const override;
+    // The front app (see WaylandClipboardSource): unknown when two windows are active at once,
+    // or once the compositor announced more windows than are followed.
+    ClipboardSource clipboardSource(int64_t changeCount) const override;
     // The apps with windows, one entry per app id.
     QList<AppIdentity> runningApplications() const override;
     // From the freedesktop icon theme by the file's MIME type (see FileIconRenderer).
@@ -66,6 +69,8 @@ private:
     mutable std::mutex mutex_;
     // Every window the compositor announced and has not unmapped, in the order it did.
     QList<Window> windows_;
+    // Whether a window was announced past the cap and is not followed.
+    bool overflowed_ = false;
     std::unique_ptr<IconTheme> iconTheme_;
     DesktopEntries entries_;
 };

@@ -1,5 +1,6 @@
 #include "platform/wayland/WaylandWorkspace.h"
 
+#include "platform/wayland/WaylandClipboardSource.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/xdg/FileIconRenderer.h"
 #include "platform/xdg/IconTheme.h"
@@ -56,6 +57,8 @@ void WaylandWorkspace::onToplevel(void* data, zwlr_foreign_toplevel_manager_v1*,
     auto* self = static_cast<WaylandWorkspace*>(data);
     if (self->pending_.size() >= kMaxToplevels) {
         zwlr_foreign_toplevel_handle_v1_destroy(handle);
+        std::lock_guard lock(self->mutex_);
+        self->overflowed_ = true;
         return;
     }
     static const zwlr_foreign_toplevel_handle_v1_listener listener = {
@@ -134,6 +137,22 @@ std::optional<AppIdentity> WaylandWorkspace::frontmostApplication() const {
         return std::nullopt;
     }
     return appIdentity(appId);
+}
+
+ClipboardSource WaylandWorkspace::clipboardSource(int64_t) const {
+    QStringList active;
+    bool overflowed = false;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [handle, toplevel] : toplevels_) {
+            if (toplevel.activated) {
+                active.append(toplevel.appId);
+            }
+        }
+        overflowed = overflowed_;
+    }
+    return WaylandClipboardSource::fromActiveWindows(
+        active, !overflowed, [this](const QString& appId) { return appIdentity(appId); });
 }
 
 QList<AppIdentity> WaylandWorkspace::runningApplications() const {

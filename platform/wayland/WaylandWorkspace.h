@@ -35,6 +35,9 @@ public:
 
     // The app of the activated toplevel; none when none is activated or nothing tells.
     std::optional<AppIdentity> frontmostApplication() const override;
+    // The front app (see WaylandClipboardSource): unknown when two toplevels are activated at
+    // once, or once the compositor announced more toplevels than are followed.
+    ClipboardSource clipboardSource(int64_t changeCount) const override;
     // The apps with toplevels, one entry per app id.
     QList<AppIdentity> runningApplications() const override;
     // From the freedesktop icon theme by the file's MIME type (see FileIconRenderer).
@@ -68,6 +71,8 @@ private:
     mutable std::mutex mutex_;
     // Toplevels as of their last `done`, in the order they appeared.
     QList<std::pair<zwlr_foreign_toplevel_handle_v1*, Toplevel>> toplevels_;
+    // Whether a toplevel was announced past the cap and is not followed.
+    bool overflowed_ = false;
     std::unique_ptr<IconTheme> iconTheme_;
     DesktopEntries entries_;
 };

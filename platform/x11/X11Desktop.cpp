@@ -3,6 +3,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Reply.h"
 
+#include <xcb/res.h>
 #include <cstring>
 
 namespace {
@@ -15,9 +16,17 @@ constexpr uint32_t kMaxListBytes = 65536;
 constexpr int kMaxDepth = 64;
 
 constexpr const char* kAtomNames[] = {
-    "_NET_ACTIVE_WINDOW",  "_NET_CLIENT_LIST",           "_NET_SUPPORTING_WM_CHECK",
-    "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
-    "_NET_WM_PID",         "_GTK_APPLICATION_ID",        "_KDE_NET_WM_DESKTOP_FILE",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_CLIENT_LIST",
+    "_NET_SUPPORTING_WM_CHECK",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_WINDOW_TYPE_DOCK",
+    "_NET_WM_WINDOW_TYPE_DESKTOP",
+    "_NET_WM_PID",
+    "_GTK_APPLICATION_ID",
+    "_KDE_NET_WM_DESKTOP_FILE",
     "UTF8_STRING",
 };
 static_assert(std::size(kAtomNames) == static_cast<std::size_t>(X11Desktop::Atom::Count));
@@ -58,6 +67,7 @@ Result<std::unique_ptr<X11Desktop>> X11Desktop::open(const QString& display) {
         }
         desktop->atoms_[i] = atoms[i];
     }
+    desktop->knowsClientProcesses_ = desktop->queryClientProcesses();
     return desktop;
 }
 
@@ -83,6 +93,52 @@ QList<xcb_window_t> X11Desktop::clientWindows() const {
     const auto bytes =
         property(root_, atom(Atom::NetClientList), XCB_ATOM_WINDOW, 32, kMaxListBytes);
     return bytes ? toLongs(*bytes) : QList<xcb_window_t>();
+}
+
+QList<xcb_window_t> X11Desktop::topLevelWindows() const {
+    X11Reply<xcb_query_tree_reply_t> reply(
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+    if (!reply) {
+        return {};
+    }
+    const xcb_window_t* children = xcb_query_tree_children(reply.get());
+    return QList<xcb_window_t>(children, children + xcb_query_tree_children_length(reply.get()));
+}
+
+QHash<xcb_window_t, uint32_t> X11Desktop::clientPids(const QList<xcb_window_t>& windows) const {
+    if (!knowsClientProcesses_ || windows.isEmpty()) {
+        return {};
+    }
+    QList<xcb_res_client_id_spec_t> specs;
+    for (const xcb_window_t window : windows) {
+        specs.append({window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID});
+    }
+    X11Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
+        connection_,
+        xcb_res_query_client_ids(connection_, static_cast<uint32_t>(specs.size()), specs.data()),
+        nullptr));
+    if (!reply) {
+        return {};
+    }
+    // The server names each client by the base of its ids: a window's id with the bits of
+    // the setup's resource mask cleared.
+    const uint32_t mask = xcb_get_setup(connection_)->resource_id_mask;
+    QHash<uint32_t, uint32_t> pidOfClient;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
+         xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(it.data) == 1) {
+            pidOfClient.insert(it.data->spec.client & ~mask,
+                               *xcb_res_client_id_value_value(it.data));
+        }
+    }
+    QHash<xcb_window_t, uint32_t> pids;
+    for (const xcb_window_t window : windows) {
+        if (const auto pid = pidOfClient.constFind(window & ~mask); pid != pidOfClient.cend()) {
+            pids.insert(window, *pid);
+        }
+    }
+    return pids;
 }
 
 std::optional<X11WindowIdentity> X11Desktop::windowIdentity(xcb_window_t window) const {
@@ -138,6 +194,15 @@ bool X11Desktop::windowExists(xcb_window_t window) const {
     X11Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
         connection_, xcb_get_window_attributes(connection_, window), nullptr));
     return reply != nullptr;
+}
+
+bool X11Desktop::isViewable(xcb_window_t window) const {
+    if (window == XCB_WINDOW_NONE) {
+        return false;
+    }
+    X11Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 bool X11Desktop::isInside(xcb_window_t window, xcb_window_t ancestor) const {
@@ -209,6 +274,17 @@ xcb_window_t X11Desktop::parentOf(xcb_window_t window) const {
     X11Reply<xcb_query_tree_reply_t> reply(
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
     return reply ? reply->parent : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+bool X11Desktop::queryClientProcesses() const {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_res_id);
+    if (extension == nullptr || !extension->present) {
+        return false;
+    }
+    X11Reply<xcb_res_query_version_reply_t> version(xcb_res_query_version_reply(
+        connection_, xcb_res_query_version(connection_, 1, 2), nullptr));
+    return version && (version->server_major > 1 ||
+                       (version->server_major == 1 && version->server_minor >= 2));
 }
 
 xcb_window_t X11Desktop::focusClient() const {

@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -29,6 +30,8 @@ public:
         NetWmWindowType,
         NetWmWindowTypeNormal,
         NetWmWindowTypeDialog,
+        NetWmWindowTypeDock,
+        NetWmWindowTypeDesktop,
         NetWmPid,
         GtkApplicationId,
         KdeNetWmDesktopFile,
@@ -59,6 +62,18 @@ public:
     // The managed windows (_NET_CLIENT_LIST) in the window manager's order; empty without one.
     QList<xcb_window_t> clientWindows() const;
 
+    // The children of the root window, bottom first: the top-level windows, or their frames
+    // under a reparenting window manager.
+    QList<xcb_window_t> topLevelWindows() const;
+
+    // Whether the server tells which process made a window (X-Resource 1.2 or later).
+    bool knowsClientProcesses() const { return knowsClientProcesses_; }
+
+    // The process id of the client that made each of `windows` (the client its id belongs
+    // to), as the server knows it (X-Resource). Left out: a window whose client is on another
+    // host or has gone. Empty without X-Resource. One round trip.
+    QHash<xcb_window_t, uint32_t> clientPids(const QList<xcb_window_t>& windows) const;
+
     // The window's app id and WM_CLASS; none when the window is gone or names no app.
     std::optional<X11WindowIdentity> windowIdentity(xcb_window_t window) const;
 
@@ -77,6 +92,9 @@ public:
 
     // Whether `window` exists.
     bool windowExists(xcb_window_t window) const;
+
+    // Whether `window` is shown: mapped, and so are the windows it lies in.
+    bool isViewable(xcb_window_t window) const;
 
     // Whether `window` is `ancestor` or lies inside it.
     bool isInside(xcb_window_t window, xcb_window_t ancestor) const;
@@ -100,9 +118,11 @@ private:
     QString textProperty(xcb_window_t window, xcb_atom_t atom) const;
     xcb_window_t parentOf(xcb_window_t window) const;
     xcb_window_t focusClient() const;
+    bool queryClientProcesses() const;
 
     std::unique_ptr<X11Connection> owner_;
     xcb_connection_t* connection_;
     xcb_window_t root_;
     std::array<xcb_atom_t, static_cast<std::size_t>(Atom::Count)> atoms_{};
+    bool knowsClientProcesses_ = false;
 };

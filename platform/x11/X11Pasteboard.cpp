@@ -119,6 +119,11 @@ std::pair<int64_t, std::optional<xcb_window_t>> X11Pasteboard::countedChange() c
     return {changeCount_.load(), countedOwner_};
 }
 
+std::optional<xcb_window_t> X11Pasteboard::ownerOfChange(int64_t changeCount) const {
+    const auto [count, owner] = countedChange();
+    return count == changeCount ? owner : std::nullopt;
+}
+
 void X11Pasteboard::write(const QList<PasteboardItem>& items) {
     Result<std::unique_ptr<X11SelectionOwner>> created =
         X11SelectionOwner::create(display_, ClipboardTypeMapping::servedTargetsFor(items));

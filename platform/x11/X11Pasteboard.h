@@ -56,6 +56,12 @@ public:
     // not be made at all (no connection) changes nothing.
     bool ownsSelection() const;
 
+    // The window that owned the selection at change `changeCount`, as the server reported it
+    // with that change (XCB_WINDOW_NONE once that owner went away); none when the clipboard
+    // has moved past that change or no change was seen yet. Any thread; within `changed`,
+    // the owner of the change reported.
+    std::optional<xcb_window_t> ownerOfChange(int64_t changeCount) const;
+
 private:
     X11Pasteboard(QByteArray display, const X11SelectionReader::Limits& limits);
     void ownerChanged(xcb_window_t owner, xcb_timestamp_t selectionTime, bool ownerGone);

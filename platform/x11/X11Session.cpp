@@ -13,7 +13,10 @@ Result<DesktopSession> open(const QString& display) {
     if (!pasteboard) {
         return std::unexpected(pasteboard.error());
     }
-    auto workspace = X11Workspace::open(display);
+    // The session owns both and lets the workspace go first.
+    auto workspace = X11Workspace::open(display, [owners = pasteboard->get()](int64_t changeCount) {
+        return owners->ownerOfChange(changeCount);
+    });
     if (!workspace) {
         return std::unexpected(workspace.error());
     }

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -59,6 +60,24 @@ QStringList nameKeys() {
     return keys;
 }
 
+// The file name of the program that a TryExec or Exec value runs: its first word, which may be
+// quoted ("/opt/My App/run" %U), without its folder.
+QString programOf(const QString& command) {
+    const QString trimmed = command.trimmed();
+    QString word;
+    if (trimmed.startsWith('"')) {
+        for (qsizetype i = 1; i < trimmed.size() && trimmed[i] != '"'; ++i) {
+            if (trimmed[i] == '\\' && i + 1 < trimmed.size()) {
+                ++i;
+            }
+            word.append(trimmed[i]);
+        }
+    } else {
+        word = trimmed.section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
+    }
+    return word.mid(word.lastIndexOf('/') + 1);
+}
+
 }  // namespace
 
 std::optional<QString> DesktopEntries::nameForApp(const QString& appId, const QString& className,
@@ -107,6 +126,23 @@ std::optional<DesktopEntries::Entry> DesktopEntries::entryForApp(const QString& 
         }
     }
     return std::nullopt;
+}
+
+std::optional<AppIdentity> DesktopEntries::appRunning(const QString& program) const {
+    if (program.isEmpty()) {
+        return std::nullopt;
+    }
+    std::optional<AppIdentity> found;
+    for (const ScannedEntry& scanned : scannedEntries(applicationFolders())) {
+        if (scanned.entry.program != program) {
+            continue;
+        }
+        if (found) {
+            return std::nullopt;
+        }
+        found = AppIdentity{scanned.id, scanned.entry.name};
+    }
+    return found;
 }
 
 QList<AppIdentity> DesktopEntries::installedApps() const {
@@ -180,6 +216,8 @@ std::optional<DesktopEntries::Entry> DesktopEntries::read(const QString& path) {
     }
     entry.icon = values.value(QStringLiteral("Icon"));
     entry.startupWmClass = values.value(QStringLiteral("StartupWMClass"));
+    const QString tryExec = values.value(QStringLiteral("TryExec"));
+    entry.program = programOf(tryExec.isEmpty() ? values.value(QStringLiteral("Exec")) : tryExec);
     return entry;
 }
 

@@ -21,6 +21,9 @@ public:
         // Icon: an icon-theme name or an absolute path; empty when the entry has none.
         QString icon;
         QString startupWmClass;
+        // The file name of the program the entry runs: its TryExec, else the first word of
+        // its Exec; empty when it has neither.
+        QString program;
     };
 
     // The entry of an app known by one id (a desktop-file id, a window class, or what a
@@ -36,6 +39,11 @@ public:
     // entry names the app.
     std::optional<QString> nameForApp(const QString& appId, const QString& className,
                                       const QString& instanceName) const;
+
+    // The app whose entry runs the program with file name `program` ("keepassxc"): the one
+    // installed entry whose `program` it is, by its desktop-file id and Name. None when no
+    // entry runs it, or more than one does (a shared interpreter names no app).
+    std::optional<AppIdentity> appRunning(const QString& program) const;
 
     // Every installed application: its desktop-file id and Name, sorted by name in the
     // user's language ignoring case.

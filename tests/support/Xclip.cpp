@@ -36,6 +36,20 @@ testing::AssertionResult Xclip::copy(const QByteArray& target, const QByteArray&
     return testing::AssertionFailure() << "xclip did not take the clipboard";
 }
 
+std::unique_ptr<QProcess> Xclip::copyInForeground(const QByteArray& bytes) const {
+    auto xclip = std::make_unique<QProcess>();
+    xclip->setStandardOutputFile(QProcess::nullDevice());
+    xclip->setStandardErrorFile(QProcess::nullDevice());
+    start(*xclip, server_, {"-quiet", "-i"});
+    if (!xclip->waitForStarted(10000)) {
+        ADD_FAILURE() << "xclip did not start";
+        return nullptr;
+    }
+    xclip->write(bytes);
+    xclip->closeWriteChannel();
+    return xclip;
+}
+
 Xclip::Paste Xclip::paste(const QByteArray& target) const {
     if (auto installed = PeerProgram::isInstalled(QStringLiteral("xclip")); !installed) {
         ADD_FAILURE() << installed.message();

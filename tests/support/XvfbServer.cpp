@@ -10,7 +10,7 @@
 #include <QThread>
 #include <csignal>
 
-XvfbServer::XvfbServer() : process_(std::make_unique<QProcess>()) {
+XvfbServer::XvfbServer(const QStringList& extraArguments) : process_(std::make_unique<QProcess>()) {
     if (auto installed = PeerProgram::isInstalled(QStringLiteral("Xvfb")); !installed) {
         problem_ = QString::fromStdString(installed.message());
         return;
@@ -28,8 +28,9 @@ XvfbServer::XvfbServer() : process_(std::make_unique<QProcess>()) {
         dup2(writeEnd, 3);
         prctl(PR_SET_PDEATHSIG, SIGTERM);
     });
-    process_->start("Xvfb", {"-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                             "-noreset"});
+    process_->start("Xvfb", QStringList{"-displayfd", "3", "-screen", "0", "1280x1024x24",
+                                        "-nolisten", "tcp", "-noreset"} +
+                                extraArguments);
     close(writeEnd);
     if (!process_->waitForStarted(5000)) {
         close(fds[0]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QProcess;
@@ -11,7 +12,8 @@ class QProcess;
 // with the object. Real X clients (xclip, xdotool) reach it through `display()`.
 class XvfbServer {
 public:
-    XvfbServer();
+    // `extraArguments` go to Xvfb after the usual ones ("-extension X-Resource" leaves one out).
+    explicit XvfbServer(const QStringList& extraArguments = {});
     ~XvfbServer();
 
     // Whether the server is up and accepting connections; when not, the failure says why

@@ -132,6 +132,94 @@ TEST_F(ClipboardMonitorTest, ACopyWithNoFrontAppHasNoSourceAndTracesUnknown) {
     EXPECT_EQ(trace.at(2), "change 2 from unknown types=[\"public.utf8-plain-text\"] blobs=1");
 }
 
+TEST_F(ClipboardMonitorTest, TheSourceIsTheAppThatCopiedAndTheExclusionsApplyToIt) {
+    set(SettingsKey::excludedBundleIds, QStringList{"org.keepassxc.KeePassXC"});
+    const struct Case {
+        const char* name;
+        std::optional<AppIdentity> front;
+        ClipboardSource source;
+        bool recorded;
+        std::optional<QString> recordedSource;
+    } cases[] = {
+        {"copied in a browser while a terminal is in front",
+         AppIdentity{"org.gnome.Terminal", "Terminal"},
+         {AppIdentity{"firefox-esr", "Firefox ESR"}, false},
+         true,
+         "firefox-esr"},
+        {"copied in an excluded app that hid its window, with an editor in front",
+         AppIdentity{"org.gnome.TextEditor", "Text Editor"},
+         {AppIdentity{"org.keepassxc.KeePassXC", "KeePassXC"}, false},
+         false,
+         std::nullopt},
+        {"copied by no app the desktop names, with an excluded app in front",
+         AppIdentity{"org.keepassxc.KeePassXC", "KeePassXC"},
+         {},
+         true,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace_.setFrontmost(c.front);
+        workspace_.setClipboardSource(c.source);
+        const int64_t before = store_->count().value_or(-1);
+        copy({textItem(c.name)});
+        const QList<ClipItem> items = history();
+        ASSERT_EQ(items.size(), before + (c.recorded ? 1 : 0));
+        if (c.recorded) {
+            EXPECT_EQ(items.first().title, QString::fromLatin1(c.name));
+            EXPECT_EQ(items.first().sourceBundleId, c.recordedSource);
+        }
+    }
+}
+
+TEST_F(ClipboardMonitorTest,
+       ACopyNoOneCanTellTheSourceOfIsSkippedWhileAnExcludedPasswordManagerRuns) {
+    const AppIdentity keePass{"org.keepassxc.KeePassXC", "KeePassXC"};
+    const AppIdentity editor{"org.gnome.TextEditor", "Text Editor"};
+    const ClipboardSource unknown{std::nullopt, true};
+    const struct Case {
+        const char* name;
+        ClipboardSource source;
+        QList<AppIdentity> running;
+        QStringList excluded;
+        bool recorded;
+    } cases[] = {
+        {"unknown, no password manager runs", unknown, {editor}, {keePass.appId}, true},
+        {"unknown, an excluded password manager runs",
+         unknown,
+         {editor, keePass},
+         {keePass.appId},
+         false},
+        {"unknown, a password manager runs that the user lets be recorded",
+         unknown,
+         {keePass},
+         {"com.example.Vault"},
+         true},
+        {"known to be no app, an excluded password manager runs",
+         {},
+         {keePass},
+         {keePass.appId},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace_.setClipboardSource(c.source);
+        workspace_.running = c.running;
+        set(SettingsKey::excludedBundleIds, c.excluded);
+        output_.takeTrace();
+        const int64_t before = store_->count().value_or(-1);
+        copy({textItem(c.name)});
+        EXPECT_EQ(store_->count().value_or(-1), before + (c.recorded ? 1 : 0));
+        const QStringList trace = output_.takeTrace();
+        ASSERT_FALSE(trace.isEmpty());
+        EXPECT_TRUE(trace.first().startsWith(
+            QStringLiteral("change %1 from unknown ").arg(pasteboard_.changeCount())));
+        EXPECT_EQ(trace.last().endsWith(QStringLiteral(" skipped: excluded app")), !c.recorded)
+            << qPrintable(trace.last());
+    }
+    EXPECT_EQ(history().first().sourceBundleId, std::nullopt);
+}
+
 struct SkipCase {
     const char* name;
     QList<PasteboardItem> items;

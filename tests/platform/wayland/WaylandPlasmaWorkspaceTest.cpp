@@ -151,6 +151,8 @@ TEST_F(WaylandPlasmaWorkspaceTest, TheFrontAppIsTheWindowKWinHasActive) {
     ASSERT_TRUE(waitUntil([&] { return isFront(workspace, "org.brimwell.Probe"); }, 60s))
         << "the probe window never became the front app";
     EXPECT_EQ(workspace.frontmostApplication()->name, "Probe Notes");
+    EXPECT_EQ(workspace.clipboardSource(1),
+              (ClipboardSource{AppIdentity{"org.brimwell.Probe", "Probe Notes"}, false}));
 
     // A newer window takes the focus; both apps run.
     std::unique_ptr<ProbeWindow> other = showProbe(kwin_, "org.brimwell.Other");

@@ -106,6 +106,8 @@ TEST_F(WaylandSessionTest, TheFrontAppIsTheActivatedToplevel) {
     const AppIdentity front = *(*workspace)->frontmostApplication();
     EXPECT_EQ(front.appId.toLower(), "xmessage");
     EXPECT_TRUE((*workspace)->runningApplications().contains(front));
+    // Data-control names no owner: a copy is the one activated toplevel's.
+    EXPECT_EQ((*workspace)->clipboardSource(1), (ClipboardSource{front, false}));
 
     window.kill();
     window.waitForFinished();

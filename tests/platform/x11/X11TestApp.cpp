@@ -83,6 +83,11 @@ void X11TestApp::setFocus(xcb_window_t window) {
     sync();
 }
 
+void X11TestApp::takeClipboard(xcb_window_t window) {
+    xcb_set_selection_owner(connection_, window, atom("CLIPBOARD"), XCB_CURRENT_TIME);
+    sync();
+}
+
 xcb_window_t X11TestApp::focus() {
     X11Reply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));

@@ -46,6 +46,8 @@ public:
     void setRootWindows(const char* property, const QList<xcb_window_t>& windows);
     void removeRootProperty(const char* property);
     void setFocus(xcb_window_t window);
+    // Makes `window` the owner of the CLIPBOARD selection, as a copy in it would.
+    void takeClipboard(xcb_window_t window);
     xcb_window_t focus();
 
     // The key events this app's windows received from requests the server handled before
