@@ -3,6 +3,7 @@
 #include "HistoryStoreTestSupport.h"
 #include "core/PasteboardTypes.h"
 #include "core/Sync.h"
+#include "support/PeerURLCases.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -609,22 +610,7 @@ TEST_P(HistoryStoreTest, AMergeStoresOnlySyncableClipsWithWhatTheirRepresentatio
 }
 
 TEST_P(HistoryStoreTest, AMergeKeepsAPeersURLOnlyWhenItIsOneWebURLAndKeepsTheTextEither) {
-    const struct {
-        QByteArray url;
-        bool kept;
-    } cases[] = {
-        {"https://example.org/a", true},
-        {"mailto:someone@example.org", true},
-        {"file:///home/u/.ssh/id_ed25519", false},
-        {"FILE:///home/u/.ssh/id_ed25519", false},
-        {"file://host/home/u/.ssh/id_ed25519", false},
-        {"  https://example.org/a", false},
-        {"  file:///home/u/.ssh/id_ed25519", false},
-        {"https://example.org/a\r\nfile:///home/u/.ssh/id_ed25519", false},
-        {"https://example.org/a\nfile:///home/u/.ssh/id_ed25519", false},
-        {"sftp://host/home/u/.ssh/id_ed25519", false},
-    };
-    for (const auto& c : cases) {
+    for (const PeerURLCase& c : peerURLCases()) {
         SCOPED_TRACE(c.url.toPercentEncoding().toStdString());
         const QString hash = QString::fromLatin1(c.url.toHex());
         const SyncClip clip{
@@ -644,7 +630,7 @@ TEST_P(HistoryStoreTest, AMergeKeepsAPeersURLOnlyWhenItIsOneWebURLAndKeepsTheTex
         EXPECT_EQ(stored->hash, hash);
         EXPECT_EQ(stored->text, QStringLiteral("the text"));
         QList<ContentBlob> expected{ContentBlob(PasteboardTypes::plainText, "the text")};
-        if (c.kept) {
+        if (c.keptByMerge) {
             expected.append(ContentBlob(PasteboardTypes::url, c.url));
         }
         EXPECT_EQ(ok(store->contents(*stored->id)), expected);

@@ -1,5 +1,6 @@
 #include "core/PasteboardTypes.h"
 #include "platform/ClipboardTypeMapping.h"
+#include "support/PeerURLCases.h"
 #include "support/TestItems.h"
 
 #include <gtest/gtest.h>
@@ -29,26 +30,12 @@ std::optional<QByteArray> servedAs(const QList<ServedTarget>& served, const QByt
 }
 
 TEST(ClipboardTypeMappingTest, AWebURLIsServedAsAURIOnlyWhenItIsOneLineThatNamesNoFile) {
-    const struct {
-        QByteArray url;
-        bool listed;
-    } cases[] = {
-        {"https://example.org/a", true},
-        {"sftp://host/home/u/notes.txt", true},
-        {"file:///home/u/.ssh/id_ed25519", false},
-        {"FILE:///home/u/.ssh/id_ed25519", false},
-        {"file://host/home/u/.ssh/id_ed25519", false},
-        {"  file:///home/u/.ssh/id_ed25519", false},
-        {"https://example.org/a\r\nfile:///home/u/.ssh/id_ed25519", false},
-        {"https://example.org/a\nfile:///home/u/.ssh/id_ed25519", false},
-        {"https://example.org/a\r\n", false},
-    };
-    for (const auto& c : cases) {
+    for (const PeerURLCase& c : peerURLCases()) {
         SCOPED_TRACE(c.url.toPercentEncoding().toStdString());
         const QList<ServedTarget> served = ClipboardTypeMapping::servedTargetsFor(
             {item({{Types::plainText, "the text"}, {Types::url, c.url}})});
         EXPECT_EQ(servedAs(served, "text/uri-list"),
-                  c.listed ? std::optional<QByteArray>(c.url + "\r\n") : std::nullopt);
+                  c.servedAsURI ? std::optional<QByteArray>(c.url + "\r\n") : std::nullopt);
         EXPECT_EQ(servedAs(served, "x-special/gnome-copied-files"), std::nullopt);
         EXPECT_EQ(servedAs(served, "UTF8_STRING"), "the text");
     }

@@ -4,6 +4,7 @@
 #include "core/PasteboardTypes.h"
 #include "core/Sync.h"
 #include "platform/ClipboardTypeMapping.h"
+#include "support/PeerURLCases.h"
 #include "support/TestImages.h"
 
 #include <gtest/gtest.h>
@@ -80,27 +81,15 @@ TEST(DragContentsTest, DragsOfferTheRepresentationsInPreferenceOrder) {
 }
 
 TEST(DragContentsTest, ATextClipsURLIsDraggedAsALinkOnlyWhenItIsOneLineThatNamesNoFile) {
-    const struct {
-        QByteArray url;
-        bool linked;
-    } cases[] = {
-        {"https://example.org/a", true},
-        {"file:///home/u/.ssh/id_ed25519", false},
-        {"FILE:///home/u/.ssh/id_ed25519", false},
-        {"file://host/home/u/.ssh/id_ed25519", false},
-        {"  file:///home/u/.ssh/id_ed25519", false},
-        {"https://example.org/a\r\nfile:///home/u/.ssh/id_ed25519", false},
-        {"https://example.org/a\nfile:///home/u/.ssh/id_ed25519", false},
-    };
-    for (const auto& c : cases) {
+    for (const PeerURLCase& c : peerURLCases()) {
         SCOPED_TRACE(c.url.toPercentEncoding().toStdString());
         const StoredClip text({{Types::plainText, "the text"}, {Types::url, c.url}});
         ASSERT_EQ(text.item.kind, ClipKind::text);
         const std::unique_ptr<QMimeData> dragged = text.dragged();
         EXPECT_EQ(dragged->data("text/plain;charset=utf-8"), "the text");
-        EXPECT_EQ(dragged->hasFormat("text/uri-list"), c.linked);
+        EXPECT_EQ(dragged->hasFormat("text/uri-list"), c.servedAsURI);
         EXPECT_EQ(dragged->urls(),
-                  c.linked ? QList<QUrl>{QUrl(QString::fromLatin1(c.url))} : QList<QUrl>{});
+                  c.servedAsURI ? QList<QUrl>{QUrl(QString::fromLatin1(c.url))} : QList<QUrl>{});
         EXPECT_FALSE(dragged->hasFormat("x-special/gnome-copied-files"));
     }
 }

@@ -1,5 +1,6 @@
 #include "core/PasteboardTypes.h"
 #include "platform/x11/X11Pasteboard.h"
+#include "support/PeerURLCases.h"
 #include "support/TestItems.h"
 #include "support/Xclip.h"
 #include "support/XvfbServer.h"
@@ -19,24 +20,16 @@ TEST(X11PasteboardURLTest, XclipGetsAURIListOnlyForAURLOnOneLineThatNamesNoFile)
     Result<std::unique_ptr<X11Pasteboard>> pasteboard =
         X11Pasteboard::create(xvfb.display().toLocal8Bit());
     ASSERT_TRUE(pasteboard) << pasteboard.error().message.toStdString();
-    const struct {
-        QByteArray url;
-        bool listed;
-    } cases[] = {
-        {"https://example.org/a", true},
-        {"file:///home/u/.ssh/id_ed25519", false},
-        {"  FILE:///home/u/.ssh/id_ed25519", false},
-        {"https://example.org/a\r\nfile:///home/u/.ssh/id_ed25519", false},
-    };
-    for (const auto& c : cases) {
+    for (const PeerURLCase& c : peerURLCases()) {
         SCOPED_TRACE(c.url.toPercentEncoding().toStdString());
         (*pasteboard)->write({item({{Types::plainText, "the text"}, {Types::url, c.url}})});
         const Xclip xclip(xvfb);
         EXPECT_EQ(xclip.paste("UTF8_STRING").bytes, "the text");
-        EXPECT_EQ(xclip.paste("TARGETS").bytes.split('\n').contains("text/uri-list"), c.listed);
+        EXPECT_EQ(xclip.paste("TARGETS").bytes.split('\n').contains("text/uri-list"),
+                  c.servedAsURI);
         const Xclip::Paste uris = xclip.paste("text/uri-list");
-        EXPECT_EQ(uris.succeeded, c.listed);
-        EXPECT_EQ(uris.bytes, c.listed ? c.url + "\r\n" : QByteArray());
+        EXPECT_EQ(uris.succeeded, c.servedAsURI);
+        EXPECT_EQ(uris.bytes, c.servedAsURI ? c.url + "\r\n" : QByteArray());
     }
 }
 
