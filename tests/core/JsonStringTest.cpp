@@ -1,6 +1,8 @@
 #include "core/JsonString.h"
 
 #include <gtest/gtest.h>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QString>
 
 namespace {
@@ -21,6 +23,8 @@ TEST(JsonStringTest, EscapesWhatJsonRequiresAndTheSolidusOnlyWhenAsked) {
         {"non-ASCII as UTF-8", QString::fromUtf8("Caf\xc3\xa9 \xf0\x9f\x91\x8d"),
          "\"Caf\xc3\xa9 \xf0\x9f\x91\x8d\"", "\"Caf\xc3\xa9 \xf0\x9f\x91\x8d\""},
         {"lone surrogate", QString(QChar(0xd800)) + "x", "\"?x\"", "\"?x\""},
+        {"byte order marks", QString(QChar(0xfeff)) + "a" + QChar(0xfeff) + QChar(0xfeff),
+         R"("\ufeffa\ufeff\ufeff")", R"("\ufeffa\ufeff\ufeff")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -30,6 +34,20 @@ TEST(JsonStringTest, EscapesWhatJsonRequiresAndTheSolidusOnlyWhenAsked) {
         QByteArray escaped;
         JsonString::append(escaped, c.text, JsonString::Solidus::escaped);
         EXPECT_EQ(escaped, c.escaped);
+    }
+}
+
+// What is written reads back as the same string, a leading U+FEFF included: Qt's reader drops
+// that character from the start of a string it decodes from UTF-8.
+TEST(JsonStringTest, ReadsBackAsWritten) {
+    const QString texts[] = {QString(QChar(0xfeff)) + QChar(0xd737), QString(QChar(0xfeff)),
+                             QStringLiteral("a\u0000/\"b"), QString::fromUtf8("\xef\xbb\xbfx")};
+    for (const QString& text : texts) {
+        QByteArray json("[");
+        JsonString::append(json, text, JsonString::Solidus::escaped);
+        json.append(']');
+        EXPECT_EQ(QJsonDocument::fromJson(json).array().at(0).toString(), text)
+            << json.toStdString();
     }
 }
 
