@@ -13,8 +13,8 @@ enum class Solidus { plain, escaped };
 // Appends `text` to `out` as a JSON string: quoted; quotation mark, backslash, backspace,
 // form feed, newline, carriage return and tab as their two-character escapes; the other
 // control characters as \u00XX (lowercase hex); U+FEFF as \ufeff; "/" as `solidus` says;
-// everything else as UTF-8. A lone surrogate is written as "?", as QString::toUtf8 writes it; callers that
-// must refuse one check with QStringView::isValidUtf16 first.
+// everything else as UTF-8. A lone surrogate is written as "?", as QString::toUtf8 writes it;
+// callers that must refuse one check with QStringView::isValidUtf16 first.
 void append(QByteArray& out, QStringView text, Solidus solidus);
 
 }  // namespace JsonString
