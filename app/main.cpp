@@ -147,7 +147,7 @@ int runApp(int argc, char** argv, AppSettings& settings, const QString& settings
     if (!*claimed) {
         const InstanceMessage request = !urls.isEmpty() ? InstanceMessage::urls(urls)
                                         : options.showPanelOnLaunch
-                                            ? InstanceMessage{InstanceMessage::Kind::show, {}}
+                                            ? InstanceMessage::show(options.hideAfterSeconds)
                                             : InstanceMessage{InstanceMessage::Kind::toggle, {}};
         return forwardToRunningApp(*folder, request);
     }

@@ -287,7 +287,7 @@ int CommandLine::set(const QString& key, const QString& value) {
 QString CommandLine::usageText() {
     static const QList<std::pair<QString, QStringList>> options{
         {"--dump", {"print the history as JSON and exit"}},
-        {"--restore <id>", {"put item <id> back on the pasteboard and exit"}},
+        {"--restore <id>", {"put item <id> back on the clipboard and exit"}},
         {"--settings-dump", {"print settings as JSON and exit"}},
         {"--set key=value",
          {"change one setting and exit (historyLimit, retentionDays,",
@@ -297,8 +297,9 @@ QString CommandLine::usageText() {
           QStringLiteral("appearanceTheme=system|light|dark, accentTheme=system|blue|\u2026,"),
           "hasSeenWelcome=false to see the welcome again)"}},
         {"--clear", {"delete the whole history and exit"}},
-        {"--show", {"open the panel right after launch"}},
+        {"--show", {"open the panel right after launch, or in the running app"}},
         {"--hide-after <sec>", {"close the panel that many seconds after it opened"}},
+        {"--version", {"print the version and exit"}},
         {"--log-level debug", {"log every capture decision to stderr"}},
     };
     QStringList lines{QStringLiteral("Brimwell")};

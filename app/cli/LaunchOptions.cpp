@@ -71,6 +71,8 @@ LaunchOptions::Parsed LaunchOptions::parse(const QStringList& arguments) {
             parsed.commands.append(command(Command::Kind::clear));
         } else if (argument == u"--help" || argument == u"-h") {
             return exitWith((CommandLine::usageText() + u'\n').toUtf8(), {});
+        } else if (argument == u"--version") {
+            return exitWith("brimwell " BRIMWELL_VERSION "\n", {});
         }
     }
     parsed.action =

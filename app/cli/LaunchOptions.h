@@ -18,8 +18,9 @@ struct LaunchOptions {
     // Reads `arguments` (without the program path), every one of them before anything
     // runs. Options and commands are matched exactly; anything else is ignored. An option
     // that takes a value takes the next argument, whatever it looks like. A missing value,
-    // an unparsable "--hide-after" or "--restore" value, a "--set" without "=", and
-    // "--help"/"-h" end the process with status 0 and the message they print; otherwise
+    // an unparsable "--hide-after" or "--restore" value, a "--set" without "=",
+    // "--help"/"-h" and "--version" end the process with status 0 and the message they
+    // print; otherwise
     // the queued commands run, or, when there are none, the app starts.
     static Parsed parse(const QStringList& arguments);
 

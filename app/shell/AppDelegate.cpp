@@ -37,6 +37,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -297,17 +299,8 @@ void AppDelegate::scheduleFirstView() {
     const QPointer self(this);
     if (options_.showPanelOnLaunch) {
         scheduler_.schedule(std::chrono::milliseconds(firstViewDelayMsecs), [self] {
-            if (!self) {
-                return;
-            }
-            self->showPanel();
-            if (const std::optional<double> seconds = self->options_.hideAfterSeconds) {
-                self->scheduler_.schedule(std::chrono::milliseconds(qint64(*seconds * 1000)),
-                                          [self] {
-                                              if (self) {
-                                                  self->panel_->hide();
-                                              }
-                                          });
+            if (self) {
+                self->showPanelFor(self->options_.hideAfterSeconds);
             }
         });
     } else if (!settings_.boolValue(SettingsKey::hasSeenWelcome)) {
@@ -360,7 +353,7 @@ Result<void> AppDelegate::handle(const InstanceMessage& message) {
             togglePanel();
             return {};
         case InstanceMessage::Kind::show:
-            showPanel();
+            showPanelFor(message.hideAfterSeconds());
             return {};
         case InstanceMessage::Kind::urls:
             openUrls(message.urlList());
@@ -374,6 +367,21 @@ Result<void> AppDelegate::handle(const InstanceMessage& message) {
     }
     paster_->putOnPasteboard(*blobs);
     return {};
+}
+
+void AppDelegate::showPanelFor(std::optional<double> hideAfterSeconds) {
+    showPanel();
+    if (!hideAfterSeconds || !std::isfinite(*hideAfterSeconds) || *hideAfterSeconds < 0) {
+        return;
+    }
+    // A day at the most: longer than anyone waits, and far inside a timer's range.
+    const double seconds = std::min(*hideAfterSeconds, 86'400.0);
+    const QPointer self(this);
+    scheduler_.schedule(std::chrono::milliseconds(qint64(seconds * 1000)), [self] {
+        if (self) {
+            self->panel_->hide();
+        }
+    });
 }
 
 void AppDelegate::togglePanel() {

@@ -84,6 +84,9 @@ public:
     // shows it at the tray icon.
     void togglePanel();
     void showPanel();
+    // Shows the panel and hides it `hideAfterSeconds` later (at most a day); a missing,
+    // negative or non-finite time leaves it open.
+    void showPanelFor(std::optional<double> hideAfterSeconds);
     // Hides the panel and shows the settings window, built on the first call, in front.
     void showSettings();
     // Asks, then clears the history as the answer says, and announces the change.

@@ -1,5 +1,7 @@
 #include "app/shell/InstanceMessage.h"
 
+#include "app/common/NumberText.h"
+
 #include <QtEndian>
 #include <algorithm>
 #include <limits>
@@ -43,6 +45,15 @@ std::optional<std::pair<InstanceMessage::Kind, int64_t>> InstanceMessage::parseH
 
 InstanceMessage InstanceMessage::urls(const QStringList& urls) {
     return {Kind::urls, urls.join(u'\n').toUtf8()};
+}
+
+InstanceMessage InstanceMessage::show(std::optional<double> hideAfterSeconds) {
+    return {Kind::show,
+            hideAfterSeconds ? QByteArray::number(*hideAfterSeconds, 'g', 17) : QByteArray()};
+}
+
+std::optional<double> InstanceMessage::hideAfterSeconds() const {
+    return payload.isEmpty() ? std::nullopt : NumberText::toDouble(QString::fromLatin1(payload));
 }
 
 QStringList InstanceMessage::urlList() const {

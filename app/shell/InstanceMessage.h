@@ -12,7 +12,7 @@
 struct InstanceMessage {
     enum class Kind : uint8_t {
         toggle = 1,   // what the global shortcut does; no payload
-        show = 2,     // show the panel; no payload
+        show = 2,     // show the panel; the payload: seconds to hide it after, or empty
         urls = 3,     // URL commands, one per line
         restore = 4,  // a clip to own the clipboard with (ClipTransfer bytes)
     };
@@ -39,6 +39,11 @@ struct InstanceMessage {
 
     static InstanceMessage urls(const QStringList& urls);
     QStringList urlList() const;
+
+    // Shows the panel, and hides it `hideAfterSeconds` after it opened when that is given.
+    static InstanceMessage show(std::optional<double> hideAfterSeconds);
+    // The seconds a `show` asks the panel to stay; none when the payload gives no number.
+    std::optional<double> hideAfterSeconds() const;
 
     bool operator==(const InstanceMessage&) const = default;
 };

@@ -21,7 +21,7 @@ namespace {
 const QByteArray kUsage =
     "Brimwell\n"
     "  --dump                 print the history as JSON and exit\n"
-    "  --restore <id>         put item <id> back on the pasteboard and exit\n"
+    "  --restore <id>         put item <id> back on the clipboard and exit\n"
     "  --settings-dump        print settings as JSON and exit\n"
     "  --set key=value        change one setting and exit (historyLimit, retentionDays,\n"
     "                         pasteAutomatically, preferPlainText, maxItemMegabytes,\n"
@@ -31,8 +31,9 @@ const QByteArray kUsage =
     "accentTheme=system|blue|\xe2\x80\xa6,\n"
     "                         hasSeenWelcome=false to see the welcome again)\n"
     "  --clear                delete the whole history and exit\n"
-    "  --show                 open the panel right after launch\n"
+    "  --show                 open the panel right after launch, or in the running app\n"
     "  --hide-after <sec>     close the panel that many seconds after it opened\n"
+    "  --version              print the version and exit\n"
     "  --log-level debug      log every capture decision to stderr\n";
 
 const QByteArray kEmptyDump =

@@ -1,6 +1,7 @@
 #include "app/cli/LaunchOptions.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 namespace {
 
@@ -71,6 +72,19 @@ TEST_F(LaunchOptionsTest, CommandsAreQueuedInOrderAndSetSplitsAtTheFirstEquals) 
         command(Command::Kind::restore, 9),
     };
     EXPECT_EQ(parsed.commands, expected);
+}
+
+// "--version" answers at once, before any command, and never starts the app.
+TEST_F(LaunchOptionsTest, VersionPrintsTheVersionAndExits) {
+    for (const QStringList& arguments :
+         {QStringList{"--version"}, QStringList{"--dump", "--version"}}) {
+        const LaunchOptions::Parsed parsed = LaunchOptions::parse(arguments);
+        EXPECT_EQ(parsed.action, Action::exit);
+        EXPECT_TRUE(QString::fromUtf8(parsed.standardOutput)
+                        .contains(QRegularExpression(R"(^brimwell \d+\.\d+\.\d+\n$)")))
+            << parsed.standardOutput.toStdString();
+        EXPECT_TRUE(parsed.standardError.isEmpty());
+    }
 }
 
 TEST_F(LaunchOptionsTest, RestoreIdsMustBeWholeSigned64BitNumbers) {

@@ -116,6 +116,19 @@ TEST(AppInstanceTest, ALaterStartTogglesThePanelOfTheRunningApp) {
     EXPECT_EQ(desktop.app().state(), QProcess::Running);
 }
 
+// "--show --hide-after" handed to the running app does what it does at launch.
+TEST(AppInstanceTest, ALaterShowWithHideAfterClosesThePanelOfTheRunningApp) {
+    TrayDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startApp());
+    const BrimwellHome::Run later = desktop.runBrimwell({"--show", "--hide-after", "1"});
+    ASSERT_TRUE(later.finished);
+    EXPECT_EQ(later.exitStatus, 0) << later.standardError.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return desktop.panelVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !desktop.panelVisible(); }));
+    EXPECT_EQ(desktop.app().state(), QProcess::Running);
+}
+
 TEST(AppInstanceTest, UrlCommandsAreHandedOverAndObeyTheGate) {
     TrayDesktop desktop;
     ASSERT_TRUE(desktop.isRunning());

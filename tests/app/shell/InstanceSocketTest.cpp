@@ -92,6 +92,9 @@ TEST(InstanceMessageTest, HeadersAreAcceptedOnlyWhenTheyAreOursAndWithinBounds) 
               int64_t(std::numeric_limits<quint32>::max()));
     EXPECT_EQ(InstanceMessage::urls({"brimwell://show", "x://y"}).urlList(),
               (QStringList{"brimwell://show", "x://y"}));
+    EXPECT_EQ(InstanceMessage::show(std::nullopt).hideAfterSeconds(), std::nullopt);
+    EXPECT_EQ(InstanceMessage::show(2.5).hideAfterSeconds(), 2.5);
+    EXPECT_EQ(InstanceMessage::show(0.1).hideAfterSeconds(), 0.1);
 }
 
 TEST(InstanceSocketTest, TheFolderIsPrivateAndNeverALink) {
