@@ -255,6 +255,16 @@ void AppDelegate::connectStatusItem() {
             self->panel_->isVisible() ? self->panel_->hide() : self->showPanelAt(anchor);
         }
     });
+    statusItem_->setOnShowHistory([self] {
+        if (self) {
+            self->showPanelAt(self->anchor());
+        }
+    });
+    statusItem_->setShowHistoryShortcut([self] {
+        return self ? GlobalShortcut::displayText(
+                          self->settings_.shortcuts().shortcut(KeyboardShortcuts::openPanel()))
+                    : QString();
+    });
     statusItem_->setOnSettings([self] {
         if (self) {
             self->showSettings();

@@ -27,6 +27,8 @@ QImage paperclipShape(int size) {
 
 StatusItemController::StatusItemController(QObject* parent) : QObject(parent) {
     menu_ = new QMenu();
+    showHistoryAction_ = menu_->addAction(tr("Show Clipboard History"));
+    menu_->addSeparator();
     QAction* settings = menu_->addAction(tr("Settings…"));
     settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     pauseAction_ = menu_->addAction(tr("Pause Recording"));
@@ -39,6 +41,17 @@ StatusItemController::StatusItemController(QObject* parent) : QObject(parent) {
         action->setShortcutContext(Qt::ApplicationShortcut);
         action->setShortcutVisibleInContextMenu(true);
     }
+    connect(showHistoryAction_, &QAction::triggered, this, [this] {
+        if (onShowHistory_) {
+            onShowHistory_();
+        }
+    });
+    // The shortcut can change while the app runs; the text after a tab is the menu's
+    // shortcut column, and shows without making the menu grab the keys.
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        showHistoryAction_->setText(
+            showHistoryText(showHistoryShortcut_ ? showHistoryShortcut_() : QString()));
+    });
     connect(settings, &QAction::triggered, this, [this] {
         if (onSettings_) {
             onSettings_();
@@ -78,6 +91,11 @@ StatusItemController::StatusItemController(QObject* parent) : QObject(parent) {
                 const QRect geometry = anchor();
                 onLeftClick_(geometry.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : geometry);
             });
+}
+
+QString StatusItemController::showHistoryText(const QString& shortcut) {
+    const QString title = tr("Show Clipboard History");
+    return shortcut.isEmpty() ? title : title + u'\t' + shortcut;
 }
 
 StatusItemController::~StatusItemController() {

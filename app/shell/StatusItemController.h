@@ -12,9 +12,11 @@ class QSystemTrayIcon;
 
 // The app's tray icon: an upright paperclip in the tray's text colour, dimmed while
 // recording is paused. A left click (activation "Trigger") reports the icon's geometry to
-// `onLeftClick`; the context menu holds "Settings…" (Ctrl+,), the pause entry, "Clear
-// History…", the update entry (unless the app offers no updates) and "Quit Brimwell"
-// (Ctrl+Q). Works with a StatusNotifierItem host and with an XEmbed tray. Main thread.
+// `onLeftClick`; the context menu holds "Show Clipboard History" (with the open-panel
+// shortcut's text beside it, for hosts that open the menu on any click), "Settings…"
+// (Ctrl+,), the pause entry, "Clear History…", the update entry (unless the app offers no
+// updates) and "Quit Brimwell" (Ctrl+Q). Works with a StatusNotifierItem host and with an XEmbed
+// tray. Main thread.
 class StatusItemController : public QObject {
     Q_OBJECT
 
@@ -29,6 +31,11 @@ public:
     // Absent callbacks make their command do nothing.
     void setOnLeftClick(std::function<void(const QRect& anchor)> callback) {
         onLeftClick_ = std::move(callback);
+    }
+    void setOnShowHistory(std::function<void()> callback) { onShowHistory_ = std::move(callback); }
+    // The open-panel shortcut's text ("Shift+Super+V"; empty: none), asked as the menu opens.
+    void setShowHistoryShortcut(std::function<QString()> text) {
+        showHistoryShortcut_ = std::move(text);
     }
     void setOnSettings(std::function<void()> callback) { onSettings_ = std::move(callback); }
     // Returns the new paused state.
@@ -64,9 +71,14 @@ public:
     void togglePause();
 
     QMenu* menu() const { return menu_; }
+    QAction* showHistoryAction() const { return showHistoryAction_; }
     QAction* pauseAction() const { return pauseAction_; }
     QAction* updateAction() const { return updateAction_; }
     bool paused() const { return paused_; }
+
+    // The first entry's text: its title, then a tab and `shortcut` (the menu's shortcut
+    // column) unless that is empty.
+    static QString showHistoryText(const QString& shortcut);
 
     // The paperclip drawn in `color` in a box of `box` pixels, at `opacity`.
     static QIcon paperclipIcon(const QColor& color, double opacity);
@@ -76,10 +88,13 @@ private:
 
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* menu_ = nullptr;
+    QAction* showHistoryAction_ = nullptr;
     QAction* pauseAction_ = nullptr;
     QAction* updateAction_ = nullptr;
     bool paused_ = false;
     std::function<void(const QRect&)> onLeftClick_;
+    std::function<void()> onShowHistory_;
+    std::function<QString()> showHistoryShortcut_;
     std::function<void()> onSettings_;
     std::function<bool()> onTogglePause_;
     std::function<void()> onClearHistory_;

@@ -23,7 +23,8 @@ TEST(SettingsAppTest, TheTrayMenuAndTheUrlOpenOneSettingsWindow) {
     ASSERT_TRUE(desktop.xdotool({"mousemove", "--sync", QString::number(icon.center().x()),
                                  QString::number(icon.center().y()), "click", "3"}));
     ASSERT_TRUE(waitUntil([&] { return desktop.menuVisible(); }));
-    ASSERT_TRUE(desktop.xdotool({"key", "--delay", "100", "Down", "Return"}));
+    // "Show Clipboard History", then "Settings…".
+    ASSERT_TRUE(desktop.xdotool({"key", "--delay", "100", "Down", "Down", "Return"}));
     ASSERT_TRUE(waitUntil([&] { return settingsVisible(desktop); }));
 
     ASSERT_EQ(desktop.runBrimwell({"--set", "allowURLCommands=true"}).exitStatus, 0);

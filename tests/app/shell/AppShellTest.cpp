@@ -229,8 +229,8 @@ TEST(TrayIconTest, ThePauseEntryStopsAndResumesRecording) {
         ASSERT_TRUE(desktop.xdotool({"mousemove", "--sync", QString::number(icon.center().x()),
                                      QString::number(icon.center().y()), "click", "3"}));
         ASSERT_TRUE(waitUntil([&] { return desktop.menuVisible(); }));
-        // Settings…, then the pause entry.
-        ASSERT_TRUE(desktop.xdotool({"key", "--delay", "100", "Down", "Down", "Return"}));
+        // "Show Clipboard History", "Settings…", then the pause entry.
+        ASSERT_TRUE(desktop.xdotool({"key", "--delay", "100", "Down", "Down", "Down", "Return"}));
     };
     const Xclip xclip(desktop.server());
 
@@ -291,6 +291,14 @@ TEST(TrayIconTest, LeftClickTogglesThePanelAndRightClickOpensTheMenu) {
     const QRect panel =
         desktop.geometry(desktop.search({"--onlyvisible", "--name", "^Brimwell history$"})[0]);
     EXPECT_GT(panel.top(), icon.bottom());
+
+    // Where a host opens the menu on any click, its first entry opens the panel.
+    ASSERT_TRUE(desktop.xdotool({"click", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return !desktop.panelVisible(); }));
+    ASSERT_TRUE(desktop.xdotool({"click", "3"}));
+    ASSERT_TRUE(waitUntil([&] { return desktop.menuVisible(); }));
+    ASSERT_TRUE(desktop.xdotool({"key", "--delay", "100", "Down", "Return"}));
+    EXPECT_TRUE(waitUntil([&] { return desktop.panelVisible(); }));
 }
 
 }  // namespace
