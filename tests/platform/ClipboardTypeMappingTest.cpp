@@ -1,17 +1,11 @@
 #include "core/PasteboardTypes.h"
 #include "platform/ClipboardTypeMapping.h"
 #include "support/PeerURLCases.h"
+#include "support/ServedTargetPrinting.h"
 #include "support/TestItems.h"
 
 #include <gtest/gtest.h>
 #include <QHash>
-
-namespace ClipboardTypeMapping {
-static void PrintTo(const ServedTarget& target, std::ostream* out) {
-    *out << target.name.toStdString() << "/" << target.type.toStdString() << "="
-         << target.data.toHex().toStdString();
-}
-}  // namespace ClipboardTypeMapping
 
 namespace {
 

@@ -57,6 +57,14 @@ protected:
         return config;
     }
 
+    // config() with another built-in feed and key.
+    UpdateController::Config configWith(const QUrl& feed, const QByteArray& key) const {
+        UpdateController::Config config = this->config();
+        config.builtInFeed = feed;
+        config.publicKey = key;
+        return config;
+    }
+
     // Starts `controller` and runs the event loop until its first `checks` checks are done;
     // answers the trace written meanwhile.
     QString startAndSettle(UpdateController& controller, int checks = 1) {
@@ -238,10 +246,7 @@ TEST_F(UpdateControllerTest, WithoutAFeedOrKeyTheUpdaterDoesNotStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(settings_.setValue("updateFeedURL", c.setting));
-        UpdateController::Config chosen = config();
-        chosen.builtInFeed = c.feed;
-        chosen.publicKey = c.key;
-        UpdateController controller(settings_, network_, chosen);
+        UpdateController controller(settings_, network_, configWith(c.feed, c.key));
         Result<void> started;
 
         const QString trace =
@@ -373,10 +378,7 @@ TEST_F(UpdateControllerTest, OnlyABuildWithAKeyAndAFeedOffersUpdates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(settings_.setValue("updateFeedURL", c.setting));
-        UpdateController::Config chosen = config();
-        chosen.builtInFeed = c.feed;
-        chosen.publicKey = c.key;
-        UpdateController controller(settings_, network_, chosen);
+        UpdateController controller(settings_, network_, configWith(c.feed, c.key));
         EXPECT_EQ(controller.offersUpdates(), c.offered);
     }
 }

@@ -1,5 +1,6 @@
 #include "core/PasteboardTypes.h"
 #include "platform/ClipboardTypeMapping.h"
+#include "support/ServedTargetPrinting.h"
 
 #include <gtest/gtest.h>
 #include <QHash>
@@ -11,13 +12,6 @@ static void PrintTo(const PasteboardItem& item, std::ostream* out) {
         *out << type.toStdString() << "=" << (data ? data->toHex().toStdString() : "-") << " ";
     }
 }
-
-namespace ClipboardTypeMapping {
-static void PrintTo(const ServedTarget& target, std::ostream* out) {
-    *out << target.name.toStdString() << "/" << target.type.toStdString() << "="
-         << target.data.toHex().toStdString();
-}
-}  // namespace ClipboardTypeMapping
 
 namespace {
 
