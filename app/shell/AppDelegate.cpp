@@ -62,7 +62,9 @@ AppDelegate::AppDelegate(LaunchOptions options, Collaborators collaborators, boo
       updateController_(collaborators.updateController),
       debugRun_(debugRun),
       engine_(std::make_unique<QQmlEngine>()),
-      toast_(std::make_unique<ToastController>(session_.notifier.get())),
+      toast_(std::make_unique<ToastController>(
+          session_.notifier.get(), &ReduceMotion::requested,
+          [this] { return theme_ ? theme_->accentColor() : QColor(); })),
       welcome_(std::make_unique<WelcomeController>(
           settings_, *session_.keySender, *engine_,
           WelcomeController::Desktop{&StatusItemController::trayAvailable,

@@ -108,8 +108,11 @@ private:
 };
 
 ToastController::ToastController(DesktopNotifier* notifier, std::function<bool()> reduceMotion,
-                                 QObject* parent)
-    : QObject(parent), notifier_(notifier), reduceMotion_(std::move(reduceMotion)) {
+                                 std::function<QColor()> accent, QObject* parent)
+    : QObject(parent),
+      notifier_(notifier),
+      reduceMotion_(std::move(reduceMotion)),
+      accent_(std::move(accent)) {
     hideTimer_.setSingleShot(true);
     hideTimer_.setInterval(showDuration);
     connect(&hideTimer_, &QTimer::timeout, this, &ToastController::hide);
@@ -132,7 +135,12 @@ void ToastController::show(const QString& text, const QString& symbol, const QRe
         fade_ = new QPropertyAnimation(window_, "windowOpacity", window_);
     }
     fade_->stop();
-    window_->setContent(text, icon(symbol));
+    const QColor accent = accent_ ? accent_() : QColor();
+    const QIcon symbolIcon = icon(symbol);
+    window_->setContent(
+        text, accent.isValid() ? tinted(symbolIcon, accent,
+                                        QSize(kIconSize, kIconSize) * window_->devicePixelRatio())
+                               : symbolIcon);
     QScreen* screen = anchor.isEmpty() ? QGuiApplication::primaryScreen()
                                        : QGuiApplication::screenAt(anchor.center());
     if (screen == nullptr) {
@@ -204,6 +212,15 @@ QPoint ToastController::placement(const QSize& size, const QRect& anchor,
         origin.setX(std::min(std::max(origin.x(), lowest), highest));
     }
     return origin;
+}
+
+QIcon ToastController::tinted(const QIcon& icon, const QColor& color, const QSize& size) {
+    QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    return QIcon(QPixmap::fromImage(image));
 }
 
 QIcon ToastController::icon(const QString& symbol) {

@@ -3,6 +3,7 @@
 #include "app/shell/ReduceMotion.h"
 #include "platform/DesktopNotifier.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -44,10 +45,11 @@ public:
     static inline const QString warningSymbol = QStringLiteral("exclamationmark.triangle.fill");
     static inline const QString updateSymbol = QStringLiteral("arrow.down.circle.fill");
 
-    // With `notifier`, toasts go to it and no window is made.
+    // With `notifier`, toasts go to it and no window is made. `accent` gives the colour the
+    // symbol is drawn in, asked at each toast (none, or an invalid colour: the icon's own).
     explicit ToastController(DesktopNotifier* notifier = nullptr,
                              std::function<bool()> reduceMotion = &ReduceMotion::requested,
-                             QObject* parent = nullptr);
+                             std::function<QColor()> accent = {}, QObject* parent = nullptr);
     ~ToastController() override;
 
     // Shows `text` with `symbol`, centred below `anchor` (an empty rectangle: at the top of
@@ -65,6 +67,10 @@ public:
     // anchor is in the lower half of the screen; without an anchor `topGap` below the top
     // of `frame`. Only the horizontal position is kept inside the frame (the right bound
     // wins when both cannot hold).
+    // `icon` at `size` as a symbol in `color`: its shape kept, every pixel of it in that
+    // colour with the icon's own opacity.
+    static QIcon tinted(const QIcon& icon, const QColor& color, const QSize& size);
+
     static QPoint placement(const QSize& size, const QRect& anchor,
                             const std::optional<QRect>& frame);
 
@@ -80,6 +86,7 @@ private:
 
     DesktopNotifier* notifier_;
     std::function<bool()> reduceMotion_;
+    std::function<QColor()> accent_;
     QPointer<Bubble> window_;
     QPropertyAnimation* fade_ = nullptr;
     QTimer hideTimer_;
