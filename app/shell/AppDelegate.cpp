@@ -27,6 +27,7 @@
 #include "app/shell/StatusItemController.h"
 #include "app/shell/ToastController.h"
 #include "app/shell/Updater.h"
+#include "app/shell/WorkAreaEdge.h"
 #include "app/sync/SyncController.h"
 #include "core/HistoryStore.h"
 #include "platform/DesktopSession.h"
@@ -34,8 +35,10 @@
 #include "platform/xdg/IconTheme.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QScreen>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -501,5 +504,14 @@ void AppDelegate::checkForUpdates() {
 }
 
 QRect AppDelegate::anchor() const {
-    return statusItem_ != nullptr ? statusItem_->anchor() : QRect();
+    if (const QRect tray = statusItem_ != nullptr ? statusItem_->anchor() : QRect();
+        !tray.isEmpty()) {
+        return tray;
+    }
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen != nullptr ? WorkAreaEdge::anchor(screen->geometry(), screen->availableGeometry())
+                             : QRect();
 }

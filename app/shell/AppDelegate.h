@@ -126,6 +126,8 @@ private:
     void scheduleFirstView();
     void showWhereTheAppLives();
     void checkForUpdates();
+    // Where the panel and the toasts open: at the tray icon, else beside the desktop's panel
+    // on the screen under the pointer (WorkAreaEdge).
     QRect anchor() const;
 
     LaunchOptions options_;
