@@ -94,6 +94,9 @@ QString unavailableText() {
 }
 
 void traceIfUnavailable() {
+    // The check reads the file system; a run without the trace needs none of it.
+    if (!CaptureLog::enabled())
+        return;
     if (const QString reason = OcrEngineLoader::unavailableReason(); !reason.isEmpty())
         traceUnavailable(reason);
 }

@@ -25,7 +25,8 @@ inline constexpr std::chrono::milliseconds deadline = std::chrono::seconds(20);
 QString unavailableText();
 
 // Traces why recognition cannot work here, when something is known to stop it. The trace
-// says it once a run: here, or when an engine fails to load during a recognition.
+// says it once a run: here (only while the trace is on), or when an engine fails to load
+// during a recognition.
 void traceIfUnavailable();
 
 // The English text in the clip's image. The image is the first blob with data of the

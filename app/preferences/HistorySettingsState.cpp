@@ -29,7 +29,9 @@ HistorySettingsState::HistorySettingsState(AppSettings& settings, std::function<
     : QObject(parent),
       settings_(settings),
       onClear_(std::move(onClear)),
-      ocrUnavailable_(std::move(ocrUnavailable)) {}
+      ocrUnavailable_(std::move(ocrUnavailable)) {
+    readOcrUnavailable();
+}
 
 const QList<int64_t>& HistorySettingsState::historyLimitChoices() {
     static const QList<int64_t> choices = {100, 250, 500, 1000, 2500, 5000, 10000};
@@ -114,8 +116,8 @@ void HistorySettingsState::setOcrImages(bool on) {
     store(SettingsKey::ocrImages, on);
 }
 
-QString HistorySettingsState::ocrUnavailable() const {
-    return ocrUnavailable_ ? ocrUnavailable_() : QString();
+void HistorySettingsState::readOcrUnavailable() {
+    ocrUnavailableText_ = ocrUnavailable_ ? ocrUnavailable_() : QString();
 }
 
 QVariantList HistorySettingsState::historyLimitOptions() const {
@@ -144,6 +146,7 @@ void HistorySettingsState::clearHistory() {
 }
 
 void HistorySettingsState::refresh() {
+    readOcrUnavailable();
     emit changed();
 }
 

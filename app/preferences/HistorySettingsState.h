@@ -60,7 +60,9 @@ public:
     void setPersistHistory(bool on);
     bool ocrImages() const;
     void setOcrImages(bool on);
-    QString ocrUnavailable() const;
+    // As read at construction and at the last `refresh`: asking costs file checks, and the
+    // answer only changes with what is installed.
+    QString ocrUnavailable() const { return ocrUnavailableText_; }
 
     QVariantList historyLimitOptions() const;
     QVariantList retentionDaysOptions() const;
@@ -79,8 +81,10 @@ signals:
 
 private:
     void store(const QString& key, const QVariant& value);
+    void readOcrUnavailable();
 
     AppSettings& settings_;
     std::function<void()> onClear_;
     std::function<QString()> ocrUnavailable_;
+    QString ocrUnavailableText_;
 };
