@@ -22,6 +22,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -125,7 +126,7 @@ void QuickLookController::startDrawing(const ClipItem& item, const QList<Content
     drawing_ = true;
     drawingItem_ = item;
     deadline_.setRemainingTime(desktop_.drawDeadline);
-    lateText_ = prepareText(item, blobs);
+    drawingBlobs_ = blobs;
     drawQueue_.async([self = QPointer(this), newest = newestDrawing_, drawing, item, blobs, style,
                       icons = desktop_.icons] {
         if (newest->load() != drawing) {
@@ -144,7 +145,7 @@ void QuickLookController::startDrawing(const ClipItem& item, const QList<Content
     QTimer::singleShot(desktop_.drawDeadline, this, [this, drawing] {
         if (endDrawing(drawing)) {
             qCWarning(lcPreview) << "the preview is drawn too slowly; shown as text";
-            present(std::move(lateText_));
+            present(prepareText(drawingItem_, std::exchange(drawingBlobs_, {})));
         }
     });
 }
@@ -163,9 +164,10 @@ void QuickLookController::drawn(int drawing, std::optional<Prepared> prepared) {
     }
     if (deadline_.hasExpired()) {
         qCWarning(lcPreview) << "the preview was drawn too slowly; shown as text";
-        present(std::move(lateText_));
+        present(prepareText(drawingItem_, std::exchange(drawingBlobs_, {})));
         return;
     }
+    drawingBlobs_.clear();
     present(std::move(prepared));
 }
 

@@ -173,9 +173,11 @@ private:
     bool drawing_ = false;
     int drawingNumber_ = 0;
     std::shared_ptr<std::atomic<int>> newestDrawing_;
+    // The clip being drawn and its representations, kept to show it as text when the
+    // drawing is late.
     ClipItem drawingItem_;
+    QList<ContentBlob> drawingBlobs_;
     QDeadlineTimer deadline_;
-    std::optional<Prepared> lateText_;
 
     QString title_;
     std::optional<int64_t> clipId_;
