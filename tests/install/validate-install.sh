@@ -16,7 +16,8 @@ fail() { echo "validate-install: $*" >&2; exit 1; }
 desktop=$prefix/share/applications/com.quenmarsh.brimwell.desktop
 metainfo=$prefix/share/metainfo/com.quenmarsh.brimwell.metainfo.xml
 icon=$prefix/share/icons/hicolor/scalable/apps/brimwell.svg
-for f in "$desktop" "$metainfo" "$icon"; do
+symbolic=$prefix/share/icons/hicolor/symbolic/apps
+for f in "$desktop" "$metainfo" "$icon" "$symbolic/brimwell-symbolic.svg" "$symbolic/brimwell-paused-symbolic.svg"; do
   [ -f "$f" ] || fail "missing ${f#"$prefix"/}"
 done
 
