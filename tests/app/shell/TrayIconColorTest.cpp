@@ -54,7 +54,7 @@ bool shows(const QImage& image, const QColor& color) {
 // On an XEmbed tray the paperclip is drawn in the colour the tray announces, else in the
 // desktop's, never in the look chosen in the app, and follows the desktop switching, the
 // tray changing its colours and the tray restarting.
-TEST(TrayIconTest, AnXEmbedIconTakesTheTraysColoursElseTheDesktopsAndFollowsThem) {
+TEST(TrayIconColorTest, AnXEmbedIconTakesTheTraysColoursElseTheDesktopsAndFollowsThem) {
     TrayDesktop desktop;
     ASSERT_TRUE(desktop.isRunning());
     PrivateSessionBus bus;
@@ -193,7 +193,7 @@ bool clickMenuEntry(const QDBusConnection& bus, const QString& item, const QStri
 // A StatusNotifierItem host is given the symbolic icon's name where the app is installed,
 // so that it tints the icon itself, a name of its own while paused, and the drawing always; from
 // the build folder, where the host would not find the name, it is given the drawing alone.
-TEST(TrayIconTest, AStatusNotifierHostIsGivenTheInstalledSymbolicIconsName) {
+TEST(TrayIconColorTest, AStatusNotifierHostIsGivenTheInstalledSymbolicIconsName) {
     QTemporaryDir installed;
     ASSERT_TRUE(installed.isValid());
     const QString apps = installed.filePath("share/icons/hicolor/symbolic/apps");
