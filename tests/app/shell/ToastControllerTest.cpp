@@ -51,8 +51,9 @@ struct ToastChange {
     QString text;
 };
 
-// The changes of the toast window while `toasts` ("<text>@<msecs>") are shown on an X
-// server, with the desktop's animations on or off.
+// The changes of the toast window while `toasts` are shown on an X server, with the
+// desktop's animations on or off: the first at once, each later one ("<text>@<when>") when
+// <when> says, in milliseconds after the first or "end" (once the toast before it ends).
 QList<ToastChange> toastChanges(bool motion, const QStringList& toasts) {
     XvfbServer server;
     if (!server.isRunning()) {
@@ -98,7 +99,7 @@ TEST(ToastWindowTest, EachToastIsMappedAndUnmappedAfterItsTime) {
     for (const bool motion : {false, true}) {
         for (const QString text : {"Pasted", "Copied", "Copied as plain text"}) {
             SCOPED_TRACE((motion ? "motion: " : "still: ") + text.toStdString());
-            const QList<ToastChange> changes = toastChanges(motion, {text + "@0"});
+            const QList<ToastChange> changes = toastChanges(motion, {text});
             ASSERT_EQ(changes.size(), 2) << describe(changes);
             EXPECT_EQ(changes[0].change, "shown");
             EXPECT_EQ(changes[0].mapState, "viewable");
@@ -112,23 +113,22 @@ TEST(ToastWindowTest, EachToastIsMappedAndUnmappedAfterItsTime) {
 }
 
 // A toast shown while an older one is up, about to go or fading out stays for its own full
-// time: neither the older toast's timer nor its fade hides it.
+// time: neither the older toast's timer nor the end of its fade hides it.
 TEST(ToastWindowTest, ANewerToastStaysForItsFullTime) {
-    const qint64 hideAt = ToastController::showDuration.count();
-    const qint64 fadeMiddle = hideAt + ToastController::fadeOutDuration.count() / 2;
     const struct {
         const char* when;
-        qint64 newerAt;
+        QString at;
     } cases[] = {
-        {"at once", 0},
-        {"just before the older one's time is up", hideAt - 100},
-        {"while the older one fades out", fadeMiddle},
+        {"at once", "0"},
+        {"just before the older one's time is up",
+         QString::number(ToastController::showDuration.count() - 100)},
+        {"as the older one's time is up (it starts fading out, or is hidden)", "end"},
     };
     for (const bool motion : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(motion ? "motion: " : "still: ") + c.when);
-            const QList<ToastChange> changes = toastChanges(
-                motion, {"Pasted@0", "Copied as plain text@" + QString::number(c.newerAt)});
+            const QList<ToastChange> changes =
+                toastChanges(motion, {"Pasted", "Copied as plain text@" + c.at});
             qsizetype newer = -1;
             for (qsizetype i = 0; i < changes.size(); ++i) {
                 if (changes[i].change == "shown" && changes[i].text == "Copied as plain text") {
