@@ -1,7 +1,9 @@
 #include "app/shell/StatusItemController.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 #include <QPalette>
+#include <QProcess>
 
 namespace {
 
@@ -48,6 +50,47 @@ TEST(StatusItemControllerTest, TheIconTakesTheTraysColourElseTheDesktops) {
         EXPECT_EQ(StatusItemController::chooseIconColor(c.trayColor, c.scheme, c.palette),
                   c.expected)
             << c.name;
+    }
+}
+
+// The entries of the tray icon's open menu as a screen reader reads them, once the app
+// was told of an available update `version` (none: not told).
+QStringList trayMenuEntries(const QString& version) {
+    XvfbServer server;
+    if (!server.isRunning()) {
+        ADD_FAILURE() << server.isRunning().message();
+        return {};
+    }
+    QProcess probe;
+    QProcessEnvironment environment = server.environment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    probe.setProcessEnvironment(environment);
+    probe.start(BRIMWELL_TRAY_MENU_PROBE, version.isEmpty() ? QStringList() : QStringList{version});
+    if (!probe.waitForFinished(120'000) || probe.exitCode() != 0) {
+        ADD_FAILURE() << "the probe failed: " << probe.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The update entry, between the separator and "Quit Brimwell", says which version is
+// waiting once one is known.
+TEST(StatusItemControllerTest, TheUpdateEntryNamesTheAvailableVersion) {
+    const struct {
+        QString version;
+        QString entry;
+    } cases[] = {
+        {"", "Check for Updates…"},
+        {"2.4.1", "Update to 2.4.1…"},
+        {"10.0.0-beta.2", "Update to 10.0.0-beta.2…"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version.toStdString());
+        const QStringList entries = trayMenuEntries(c.version);
+        ASSERT_GE(entries.size(), 3) << entries.join("; ").toStdString();
+        EXPECT_EQ(entries.mid(entries.size() - 3),
+                  (QStringList{"separator", "entry " + c.entry, "entry Quit Brimwell"}))
+            << entries.join("; ").toStdString();
     }
 }
 
