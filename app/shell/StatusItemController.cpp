@@ -191,17 +191,12 @@ QColor StatusItemController::chooseIconColor(const std::optional<QColor>& trayCo
     return text;
 }
 
-QString StatusItemController::iconName() const {
-    return tray_->icon().name();
-}
-
 void StatusItemController::refreshIcon() {
-    iconColor_ = chooseIconColor(
+    const QColor color = chooseIconColor(
         desktop_.trayColors != nullptr ? desktop_.trayColors->normalColor() : std::nullopt,
         desktop_.appearance.colorScheme(), desktop_.palette());
     // Hosts find the name only where the app is installed; elsewhere they get the drawing.
     const QString name = paused_ ? pausedSymbolicIconName : symbolicIconName;
-    tray_->setIcon(
-        QIcon(new TrayIconEngine(QIcon::hasThemeIcon(name) ? name : QString(),
-                                 paperclipIcon(iconColor_, paused_ ? pausedOpacity : 1.0))));
+    tray_->setIcon(QIcon(new TrayIconEngine(QIcon::hasThemeIcon(name) ? name : QString(),
+                                            paperclipIcon(color, paused_ ? pausedOpacity : 1.0))));
 }

@@ -110,11 +110,6 @@ public:
     static QColor chooseIconColor(const std::optional<QColor>& trayColor,
                                   DesktopAppearance::ColorScheme scheme,
                                   const QPalette& desktopPalette);
-    // The colour the paperclip is drawn in now.
-    QColor iconColor() const { return iconColor_; }
-    // The icon theme name given to the tray now; empty when the icon theme lacks the app's
-    // symbolic icons (a run from the build folder), where hosts draw the drawing.
-    QString iconName() const;
 
     // Draws the icon again in the desktop's and the tray's current colours; for a change of
     // the desktop's palette, which no collaborator announces.
@@ -122,8 +117,6 @@ public:
 
 private:
     Desktop desktop_;
-    QColor iconColor_;
-
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* showHistoryAction_ = nullptr;
