@@ -12,6 +12,8 @@ Row {
 
     width: 150
     height: 24
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: qsTr("Show")
 
     Repeater {
         model: tabs.viewModel.filterLabels
@@ -28,6 +30,9 @@ Row {
             checked: tabs.viewModel.filter === tab.index
             text: tab.modelData
             font.pixelSize: 12
+            Accessible.role: Accessible.PageTab
+            Accessible.name: tab.modelData
+            Accessible.selected: tab.checked
             onClicked: tabs.viewModel.filter = tab.index
             contentItem: Text {
                 text: tab.text
