@@ -18,7 +18,7 @@ Row {
     Repeater {
         model: tabs.viewModel.filterLabels
 
-        Button {
+        TabButton {
             id: tab
 
             required property int index
@@ -30,9 +30,7 @@ Row {
             checked: tabs.viewModel.filter === tab.index
             text: tab.modelData
             font.pixelSize: 12
-            Accessible.role: Accessible.PageTab
             Accessible.name: tab.modelData
-            Accessible.selected: tab.checked
             onClicked: tabs.viewModel.filter = tab.index
             contentItem: Text {
                 text: tab.text

@@ -180,6 +180,10 @@ void ToastController::show(const QString& text, const QString& symbol, const QRe
         fade_->start();
     }
     window_->raise();
+    // Qt tells screen readers of no tooltip-type window that shows; the toast is announced
+    // here, at each new text too.
+    QAccessibleEvent shown(window_.data(), QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
     hideTimer_.start();
 }
 

@@ -28,10 +28,10 @@ bool namesByText(const QString& value) {
 
 // The lines of each control of `source` (by the line that opens it) that gives a screen
 // reader no name: no `Accessible.name`, and for the controls named by their text no `text`
-// made of words.
+// made of words. The view's root is left to the views that use it.
 QList<int> unnamedControls(const QStringList& source) {
     static const QRegularExpression opening(
-        QStringLiteral("^\\s*(?:[\\w.]+\\s*:\\s*)?(\\w+)\\s*\\{\\s*$"));
+        QStringLiteral("^\\s+(?:[\\w.]+\\s*:\\s*)?(\\w+)\\s*\\{\\s*$"));
     QList<int> found;
     for (qsizetype start = 0; start < source.size(); ++start) {
         const QString type = opening.match(source[start]).captured(1);
@@ -42,16 +42,14 @@ QList<int> unnamedControls(const QStringList& source) {
         bool named = false;
         for (qsizetype line = start; line < source.size() && !named; ++line) {
             depth += int(source[line].count(u'{')) - int(source[line].count(u'}'));
-            const QString trimmed = source[line].trimmed();
-            if (depth != 1) {
-                continue;
-            }
-            named = trimmed.startsWith(QStringLiteral("Accessible.name:")) ||
-                    (kTextNamed.contains(type) && trimmed.startsWith(QStringLiteral("text:")) &&
-                     namesByText(trimmed.mid(5).trimmed()));
             if (depth <= 0) {
                 break;
             }
+            const QString trimmed = source[line].trimmed();
+            named = depth == 1 &&
+                    (trimmed.startsWith(QStringLiteral("Accessible.name:")) ||
+                     (kTextNamed.contains(type) && trimmed.startsWith(QStringLiteral("text:")) &&
+                      namesByText(trimmed.mid(5).trimmed())));
         }
         if (!named) {
             found.append(int(start + 1));

@@ -113,11 +113,11 @@ QList<AccessibleObject> AtSpiSession::tree(const QString& application) const {
     return parse(client.readAllStandardOutput());
 }
 
-bool AtSpiSession::press(const QString& application, const QString& role,
+bool AtSpiSession::focus(const QString& application, const QString& role,
                          const QString& name) const {
     QProcess client;
     client.setProcessEnvironment(clientEnvironment());
-    client.start(kPython, {script(), QStringLiteral("press"), application, role, name});
+    client.start(kPython, {script(), QStringLiteral("focus"), application, role, name});
     if (!client.waitForFinished(kToolTimeoutMs)) {
         client.kill();
         client.waitForFinished();

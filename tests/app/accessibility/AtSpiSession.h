@@ -29,9 +29,9 @@ public:
     // Every object of the application named `application`, in the tree's order; empty when
     // the application is not on the bus (yet).
     QList<AccessibleObject> tree(const QString& application) const;
-    // Runs the first action of the first showing object of `application` with `role` and
-    // `name`; false when there is none.
-    bool press(const QString& application, const QString& role, const QString& name) const;
+    // Gives the keyboard focus to the first showing object of `application` with `role` and
+    // `name`, as a screen reader's user moves it; false when there is none.
+    bool focus(const QString& application, const QString& role, const QString& name) const;
 
     // Starts reporting the objects of `application` that start showing or take the focus;
     // true once the listener is registered.

@@ -32,26 +32,41 @@ bool contains(const QList<AccessibleObject>& objects, const QString& role, const
     });
 }
 
-// The objects on screen that take the keyboard but have no name to be read.
+// The role of the parent of `objects[index]`; empty for the application.
+QString parentRole(const QList<AccessibleObject>& objects, qsizetype index) {
+    for (qsizetype before = index - 1; before >= 0; --before) {
+        if (objects[before].depth == objects[index].depth - 1) {
+            return objects[before].role;
+        }
+    }
+    return {};
+}
+
+// The objects on screen that take the keyboard but have no name to be read. A combo box's
+// text is its value, read with the box's name.
 QStringList unnamedControls(const QList<AccessibleObject>& objects) {
     QStringList unnamed;
-    for (const AccessibleObject& object : objects) {
+    for (qsizetype index = 0; index < objects.size(); ++index) {
+        const AccessibleObject& object = objects[index];
         if (object.has(QStringLiteral("showing")) && object.has(QStringLiteral("focusable")) &&
-            object.name.trimmed().isEmpty()) {
+            object.name.trimmed().isEmpty() &&
+            parentRole(objects, index) != QStringLiteral("combo box")) {
             unnamed << object.role;
         }
     }
     return unnamed;
 }
 
-// The name of the object that has the keyboard focus; empty when none has.
+// The name of the innermost object with the keyboard focus (a focused list's focused item);
+// empty when none has it.
 QString focusedName(const QList<AccessibleObject>& objects) {
+    QString name;
     for (const AccessibleObject& object : objects) {
         if (object.has(QStringLiteral("focused")) && object.has(QStringLiteral("showing"))) {
-            return object.name;
+            name = object.name;
         }
     }
-    return {};
+    return name;
 }
 
 // The real app on Xvfb with its tray, Qt's accessibility bridge on, and AT-SPI on a private
@@ -184,7 +199,8 @@ TEST_F(ScreenReaderTest, EveryTabOfTheSettingsWindowNamesItsControls) {
     ASSERT_TRUE(startApp({}));
     ASSERT_EQ(desktop_.runBrimwell({"brimwell://settings"}).exitStatus, 0);
 
-    // Each tab, pressed as a screen reader's user would, and controls it then shows.
+    // Each tab, chosen as a screen reader's user does (the focus moved to it, then Space), and
+    // controls it then shows.
     struct Tab {
         const char* name;
         QList<std::pair<const char*, const char*>> controls;
@@ -210,7 +226,8 @@ TEST_F(ScreenReaderTest, EveryTabOfTheSettingsWindowNamesItsControls) {
                                [&](const auto& c) { return contains(objects, c.first, c.second); });
         };
         ASSERT_TRUE(waitUntil([&] {
-            return atspi_.press(kApp, QStringLiteral("page tab"), tab.name) &&
+            return atspi_.focus(kApp, QStringLiteral("page tab"), tab.name) &&
+                   desktop_.xdotool({QStringLiteral("key"), QStringLiteral("space")}) &&
                    shown(atspi_.tree(kApp));
         }));
         const QList<AccessibleObject> objects = atspi_.tree(kApp);

@@ -6,10 +6,10 @@
     atspi_tree.py watch APP    prints, as JSON lines, each object of APP that starts showing
                                or takes the focus, after a first line {"ready": true}; runs
                                until its standard input closes
-    atspi_tree.py press APP ROLE NAME
-                               runs the first action of the first showing object of APP with
-                               that role and name, as a screen reader's user would; ends with
-                               status 1 when there is none
+    atspi_tree.py focus APP ROLE NAME
+                               gives the keyboard focus to the first showing object of APP
+                               with that role and name, as a screen reader's user moves it;
+                               ends with status 1 when there is none
 
 Runs with the system's Python, which has the GObject bindings of libatspi. The session bus
 (DBUS_SESSION_BUS_ADDRESS) must have the accessibility bus launcher on it.
@@ -88,12 +88,10 @@ def find(accessible, role, name, depth=0):
     return None
 
 
-def press(app, role, name):
+def focus(app, role, name):
     target = find(app, role, name)
-    action = target.get_action_iface() if target is not None else None
-    if action is None or action.get_n_actions() < 1:
+    if target is None or not Atspi.Component.grab_focus(target):
         sys.exit(1)
-    action.do_action(0)
 
 
 def watch(name):
@@ -128,16 +126,17 @@ def watch(name):
 
 def main():
     command = sys.argv[1:2]
-    if command not in (["tree"], ["watch"], ["press"]) or len(sys.argv) != (5 if command == ["press"] else 3):
-        sys.exit("usage: atspi_tree.py tree|watch APPLICATION, or press APPLICATION ROLE NAME")
+    arguments = 5 if command == ["focus"] else 3
+    if command not in (["tree"], ["watch"], ["focus"]) or len(sys.argv) != arguments:
+        sys.exit("usage: atspi_tree.py tree|watch APPLICATION, or focus APPLICATION ROLE NAME")
     if command == ["watch"]:
         watch(sys.argv[2])
         return
     app = application(sys.argv[2])
     if app is None:
         sys.exit(1)
-    if command == ["press"]:
-        press(app, sys.argv[3], sys.argv[4])
+    if command == ["focus"]:
+        focus(app, sys.argv[3], sys.argv[4])
     else:
         print_tree(app)
 
