@@ -44,9 +44,16 @@ Item {
     focus: card.selected
     Accessible.role: Accessible.ListItem
     Accessible.name: card.accessibleName
-    Accessible.description: [card.pinned ? qsTr("pinned") : "",
-        card.stackPosition >= 0 ? qsTr("number %1 in the paste stack").arg(card.stackPosition + 1) : "",
-        card.shortcutBadge].filter(part => part.length > 0).join(", ")
+    // Read after the name: pinned, the place in the paste stack and the Ctrl-digit.
+    Accessible.description: {
+        let details = card.pinned ? qsTr("pinned") : "";
+        if (card.stackPosition >= 0)
+            details += (details.length > 0 ? ", " : "")
+                    + qsTr("number %1 in the paste stack").arg(card.stackPosition + 1);
+        if (card.shortcutBadge.length > 0)
+            details += (details.length > 0 ? ", " : "") + card.shortcutBadge;
+        return details;
+    }
     Accessible.selected: card.selected
     Accessible.focusable: true
     Accessible.onPressAction: card.viewModel.activate(card.clipId, false)
