@@ -119,6 +119,13 @@ protected:
         return objects;
     }
 
+    // Waits until the open panel's search field has the keyboard, as at every opening.
+    bool searchFieldFocused() {
+        return focusedName(waitForTree([](const QList<AccessibleObject>& objects) {
+                   return focusedName(objects) == QStringLiteral("Search clipboard");
+               })) == QStringLiteral("Search clipboard");
+    }
+
     TrayDesktop desktop_;
     PrivateSessionBus bus_;
     AtSpiSession atspi_{bus_, desktop_.server().environment()};
@@ -161,14 +168,14 @@ TEST_F(ScreenReaderTest, TabGoesFromTheSearchFieldToTheTabsTheCardsAndTheStackBa
     storeClips(
         {{QStringLiteral("older clip"), QString()}, {QStringLiteral("newer clip"), QString()}});
     ASSERT_TRUE(startApp({QStringLiteral("--show")}));
-    ASSERT_FALSE(waitForTree([](const QList<AccessibleObject>& objects) {
-                     return focusedName(objects) == QStringLiteral("Search clipboard");
-                 }).isEmpty());
+    ASSERT_TRUE(searchFieldFocused());
     // Alt+S puts the selected (newest) clip on the paste stack, which shows the stack bar.
     ASSERT_TRUE(desktop_.xdotool({QStringLiteral("key"), QStringLiteral("alt+s")}));
-    waitForTree([](const QList<AccessibleObject>& objects) {
-        return contains(objects, QStringLiteral("push button"), QStringLiteral("Paste All"));
-    });
+    ASSERT_TRUE(contains(waitForTree([](const QList<AccessibleObject>& objects) {
+                             return contains(objects, QStringLiteral("push button"),
+                                             QStringLiteral("Paste All"));
+                         }),
+                         QStringLiteral("push button"), QStringLiteral("Paste All")));
 
     // Each step: the key pressed and the name the focused object then reads.
     const QList<std::pair<QString, QString>> steps = {
@@ -242,9 +249,7 @@ TEST_F(ScreenReaderTest, AToastIsAnnouncedAsAnAlertWithItsText) {
     ASSERT_EQ(desktop_.runBrimwell({"--set", "pasteAutomatically=false"}).exitStatus, 0);
     storeClips({{QStringLiteral("a clip to copy"), QString()}});
     ASSERT_TRUE(startApp({QStringLiteral("--show")}));
-    ASSERT_FALSE(waitForTree([](const QList<AccessibleObject>& objects) {
-                     return focusedName(objects) == QStringLiteral("Search clipboard");
-                 }).isEmpty());
+    ASSERT_TRUE(searchFieldFocused());
     ASSERT_TRUE(atspi_.watch(kApp));
 
     // Return copies the selected clip, and the toast says so.

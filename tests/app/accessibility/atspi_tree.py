@@ -24,7 +24,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-# Objects the application drops while they are read are skipped, as is a cycle.
+# Deeper than any real tree: where a broken tree loops, the walk ends here. Objects that go
+# away while they are read are skipped.
 MAX_DEPTH = 64
 
 
