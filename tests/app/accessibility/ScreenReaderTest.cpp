@@ -57,16 +57,20 @@ QStringList unnamedControls(const QList<AccessibleObject>& objects) {
     return unnamed;
 }
 
-// The name of the innermost object with the keyboard focus (a focused list's focused item);
-// empty when none has it.
-QString focusedName(const QList<AccessibleObject>& objects) {
-    QString name;
+// The innermost object with the keyboard focus (a focused list's focused item); none when
+// no object has it.
+AccessibleObject focused(const QList<AccessibleObject>& objects) {
+    AccessibleObject found;
     for (const AccessibleObject& object : objects) {
         if (object.has(QStringLiteral("focused")) && object.has(QStringLiteral("showing"))) {
-            name = object.name;
+            found = object;
         }
     }
-    return name;
+    return found;
+}
+
+QString focusedName(const QList<AccessibleObject>& objects) {
+    return focused(objects).name;
 }
 
 // The real app on Xvfb with its tray, Qt's accessibility bridge on, and AT-SPI on a private
@@ -119,11 +123,13 @@ protected:
         return objects;
     }
 
-    // Waits until the open panel's search field has the keyboard, as at every opening.
+    // Waits until the open panel's search field (the one text field) has the keyboard, as at
+    // every opening.
     bool searchFieldFocused() {
-        return focusedName(waitForTree([](const QList<AccessibleObject>& objects) {
-                   return focusedName(objects) == QStringLiteral("Search clipboard");
-               })) == QStringLiteral("Search clipboard");
+        const auto holds = [](const QList<AccessibleObject>& objects) {
+            return focused(objects).role == QStringLiteral("text");
+        };
+        return holds(waitForTree(holds));
     }
 
     TrayDesktop desktop_;
