@@ -166,7 +166,7 @@ TEST_F(ScreenReaderTest, TheOpenPanelReadsItsSearchFieldTabsAndCards) {
         EXPECT_TRUE(contains(objects, e.role, e.name)) << e.role << " \"" << e.name << "\" in\n"
                                                        << describe(objects);
     }
-    EXPECT_EQ(focusedName(objects), QStringLiteral("Search clipboard")) << describe(objects);
+    EXPECT_EQ(focusedName(objects).toStdString(), "Search clipboard") << describe(objects);
     EXPECT_EQ(unnamedControls(objects), QStringList()) << describe(objects);
 }
 
@@ -201,7 +201,7 @@ TEST_F(ScreenReaderTest, TabGoesFromTheSearchFieldToTheTabsTheCardsAndTheStackBa
         ASSERT_TRUE(desktop_.xdotool({QStringLiteral("key"), key}));
         const QList<AccessibleObject> objects = waitForTree(
             [&](const QList<AccessibleObject>& tree) { return focusedName(tree) == name; });
-        ASSERT_EQ(focusedName(objects), name)
+        ASSERT_EQ(focusedName(objects).toStdString(), name.toStdString())
             << "after " << key.toStdString() << " towards " << name.toStdString() << ":\n"
             << describe(objects);
     }
