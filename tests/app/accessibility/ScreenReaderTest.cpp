@@ -57,6 +57,21 @@ QStringList unnamedControls(const QList<AccessibleObject>& objects) {
     return unnamed;
 }
 
+// The names of the objects on screen that Tab stops at, in the tree's order. A combo box's
+// text is part of the box; Qt calls every text it exposes focusable, but Tab skips them.
+QStringList tabStops(const QList<AccessibleObject>& objects) {
+    QStringList stops;
+    for (qsizetype index = 0; index < objects.size(); ++index) {
+        const AccessibleObject& object = objects[index];
+        if (object.has(QStringLiteral("showing")) && object.has(QStringLiteral("focusable")) &&
+            object.role != QStringLiteral("label") &&
+            parentRole(objects, index) != QStringLiteral("combo box")) {
+            stops << object.name;
+        }
+    }
+    return stops;
+}
+
 // The innermost object with the keyboard focus (a focused list's focused item); none when
 // no object has it.
 AccessibleObject focused(const QList<AccessibleObject>& objects) {
@@ -248,7 +263,39 @@ TEST_F(ScreenReaderTest, EveryTabOfTheSettingsWindowNamesItsControls) {
             EXPECT_TRUE(contains(objects, QStringLiteral("page tab"), other)) << other;
         }
         EXPECT_EQ(unnamedControls(objects), QStringList()) << describe(objects);
+
+        // Tab from the chosen tab goes through every control in the order they are drawn,
+        // then back to the tabs.
+        const QStringList stops = tabStops(objects);
+        const qsizetype chosen = stops.indexOf(QString::fromUtf8(tab.name));
+        ASSERT_GE(chosen, 0) << describe(objects);
+        const QStringList expected = stops.mid(chosen + 1) + stops.first(chosen + 1);
+        QStringList walked;
+        for (const QString& stop : expected) {
+            ASSERT_TRUE(desktop_.xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+            walked << focusedName(waitForTree(
+                [&](const QList<AccessibleObject>& tree) { return focusedName(tree) == stop; }));
+            if (walked.last() != stop) {
+                break;
+            }
+        }
+        EXPECT_EQ(walked.join(u'|').toStdString(), expected.join(u'|').toStdString());
     }
+
+    // Space on a swatch reached by the keyboard chooses its colour.
+    const auto blueChosen = [](const QList<AccessibleObject>& objects) {
+        return std::any_of(objects.cbegin(), objects.cend(), [](const AccessibleObject& object) {
+            return object.name == QStringLiteral("Blue accent") &&
+                   object.has(QStringLiteral("selected"));
+        });
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        return atspi_.focus(kApp, QStringLiteral("page tab"), QStringLiteral("General")) &&
+               desktop_.xdotool({QStringLiteral("key"), QStringLiteral("space")}) &&
+               atspi_.focus(kApp, QStringLiteral("push button"), QStringLiteral("Blue accent"));
+    }));
+    ASSERT_TRUE(desktop_.xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    EXPECT_TRUE(blueChosen(waitForTree(blueChosen)));
 }
 
 TEST_F(ScreenReaderTest, AToastIsAnnouncedAsAnAlertWithItsText) {
