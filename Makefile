@@ -55,15 +55,12 @@ deb: deps
 
 # The template translations/brimwell.ts (every source string, none translated, nothing that
 # left the sources) and every translations/brimwell_<lang>.ts, whose translations lupdate
-# keeps, from the strings marked in app/. No source locations, so files change only when
-# strings do.
-LUPDATE ?= /usr/lib/qt6/bin/lupdate
-LUPDATE_FLAGS = -silent -locations none -extensions cpp,h,qml -I . -source-language en
+# keeps, from the strings marked in app/ (scripts/lupdate-sources has the options).
 translations:
-	@$(LUPDATE) $(LUPDATE_FLAGS) -no-obsolete app -ts translations/brimwell.ts
+	@scripts/lupdate-sources -no-obsolete -ts translations/brimwell.ts
 	@for ts in translations/brimwell_*.ts; do \
 	  [ -e "$$ts" ] || continue; \
-	  $(LUPDATE) $(LUPDATE_FLAGS) app -ts "$$ts" || exit 1; \
+	  scripts/lupdate-sources -ts "$$ts" || exit 1; \
 	done
 
 format:
