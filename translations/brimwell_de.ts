@@ -204,7 +204,7 @@
     <name>HistoryPanelController</name>
     <message>
         <source>Brimwell history</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimwell-Verlauf</translation>
     </message>
     <message>
         <source>Resume Recording</source>
