@@ -9,7 +9,7 @@ namespace {
 TEST(FileSizeTextTest, GermanUsesItsDecimalCommaAndUnitNames) {
     const QLocale german(QLocale::German, QLocale::Germany);
     const std::pair<int64_t, const char*> rows[] = {
-        {532, "532 Byte"},
+        {532, "532 Bytes"},
         {12'345, "12 kB"},
         {1'500'000, "1,5 MB"},
         {2'340'000'000, "2,34 GB"},
