@@ -24,5 +24,7 @@ add_custom_target(brimwell_translations DEPENDS ${BRIMWELL_QM_FILES})
 add_dependencies(brimwell brimwell_translations)
 install(FILES ${BRIMWELL_QM_FILES} DESTINATION ${BRIMWELL_TRANSLATIONS_INSTALL_DIR})
 
-target_compile_definitions(brimwell_app PRIVATE
+# Only the loader needs the folder; the rest of the app is compiled as before.
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/app/common/AppTranslations.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS
   BRIMWELL_TRANSLATIONS_INSTALL_DIR="${CMAKE_INSTALL_FULL_DATADIR}/brimwell/translations")
