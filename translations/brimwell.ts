@@ -771,6 +771,22 @@
         <source>starting…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>a link, which is not followed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>other users can write to it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it was replaced while it was checked</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SyncSettingsState</name>

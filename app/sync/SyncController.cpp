@@ -233,7 +233,8 @@ QString SyncController::statusText(bool enabled, const QString& folderPath,
         return tr("Choose a folder your computers share");
     }
     if (!folderRefusal.isEmpty()) {
-        return tr("Folder not used: %1").arg(folderRefusal);
+        return tr("Folder not used: %1")
+            .arg(QCoreApplication::translate("SyncController", folderRefusal.toUtf8().constData()));
     }
     QStringList parts;
     if (peerCount >= 1) {

@@ -29,6 +29,8 @@ TEST(TranslatedTextsTest, TextsAskTheTranslationWithTheirCounts) {
          "[HistorySettingsState|500 clips|500]"},
         {[&] { return SyncController::statusText(true, "/shared", "", 3, {}, now); },
          "[SyncController|3 other computers|3] · [SyncController|starting…|-1]"},
+        {[&] { return SyncController::statusText(true, "/shared", "not a folder", 0, {}, now); },
+         "[SyncController|Folder not used: [SyncController|not a folder|-1]|-1]"},
         {[] { return SyncController::folderDisplay("", "/home/someone"); },
          "[SyncController|No folder chosen|-1]"},
         {[] { return CardContent::tag(richTextWithoutSubtitle()); }, "[CardContent|RTF|-1]"},
