@@ -258,7 +258,7 @@ void AppDelegate::pasteStack(const QList<ClipItem>& items, bool plainText) {
 }
 
 QString AppDelegate::pasteStackText(int count) {
-    return count == 1 ? tr("Pasting %1 item").arg(count) : tr("Pasting %1 items").arg(count);
+    return count == 1 ? tr("Pasting %1 item").arg(count) : tr("Pasting %n items", nullptr, count);
 }
 
 void AppDelegate::connectStatusItem() {
