@@ -4,8 +4,9 @@ translation, and names each one ("file:line: property: literal").
 
 The properties: text, placeholderText, title, ToolTip.text, Accessible.name and
 Accessible.description. A literal passes inside qsTr(...), qsTranslate(...) or
-qsTrId(...); a literal without a letter in it (once its escapes are read: "", " · ",
-"\\u2715") is a symbol or a separator, the same in every language, and passes too.
+qsTrId(...), and so does the disambiguation after qsTr's text or the text after
+qsTranslate's context; a literal without a letter in it (once its escapes are read: "",
+" · ", "\\u2715") is a symbol or a separator, the same in every language, and passes too.
 
 Usage: check-qml-strings.py <folder of .qml files>"""
 
@@ -32,8 +33,10 @@ def unmarked(expression):
     found = []
     for match in LITERAL.finditer(expression):
         before = expression[:match.start()]
+        # The literal after a marked one in the same call is its context or disambiguation.
         marked = MARKED.search(before) or re.search(
-            r"\bqsTranslate\s*\(\s*(\"[^\"]*\"|'[^']*')\s*,\s*$", before)
+            r"\b(qsTr|qsTranslate)\s*\(\s*(\"(?:[^\"\\]|\\.)*\"|'(?:[^'\\]|\\.)*')\s*,\s*$",
+            before)
         if not marked and has_letter(match.group(0)):
             found.append(match.group(0))
     return found
