@@ -573,7 +573,7 @@
     <name>SettingsSyncTab</name>
     <message>
         <source>Sync text clips between your computers</source>
-        <translation>Text-Einträge zwischen Ihren Computern synchronisieren</translation>
+        <translation>Text-Einträge zwischen Computern abgleichen</translation>
     </message>
     <message>
         <source>Keeps text, rich text and links in step on every computer that syncs the chosen folder, such as a Syncthing, Nextcloud or Dropbox folder. Images and files stay on each computer, and Brimwell itself sends nothing to a server.</source>
@@ -772,7 +772,7 @@
     </message>
     <message>
         <source>synced %1</source>
-        <translation>synchronisiert: %1</translation>
+        <translation>letzter Abgleich: %1</translation>
     </message>
     <message>
         <source>starting…</source>
@@ -791,7 +791,7 @@
     </message>
     <message>
         <source>Choose the folder to sync through</source>
-        <translation>Ordner für die Synchronisierung auswählen</translation>
+        <translation>Ordner für den Abgleich auswählen</translation>
     </message>
 </context>
 <context>
