@@ -177,7 +177,7 @@
     <name>GeneralSettingsState</name>
     <message>
         <source>Open at login is unavailable: %1</source>
-        <translation>Start bei der Anmeldung ist nicht verfügbar: %1</translation>
+        <translation>„Bei der Anmeldung starten“ ist nicht verfügbar: %1</translation>
     </message>
     <message>
         <source>%1 accent</source>
@@ -420,7 +420,7 @@
     </message>
     <message>
         <source>Choosing a clip pastes it straight into the app you were using. Turn this off to just copy the clip, then paste it yourself with Ctrl+V.</source>
-        <translation>Ein gewählter Eintrag wird direkt in die zuletzt benutzte Anwendung eingefügt. Ausgeschaltet wird der Eintrag nur kopiert und lässt sich dann mit Strg+V selbst einfügen.</translation>
+        <translation>Ein gewählter Eintrag wird direkt in die zuletzt benutzte Anwendung eingefügt. Ist dies ausgeschaltet, wird der Eintrag nur kopiert, und Sie fügen ihn selbst mit Strg+V ein.</translation>
     </message>
     <message>
         <source>Permission to paste</source>
@@ -428,7 +428,7 @@
     </message>
     <message>
         <source>Some desktops have to allow Brimwell to press the paste keys for you. Until yours does, choosing a clip copies it and you paste with Ctrl+V.</source>
-        <translation>Manche Arbeitsumgebungen müssen Brimwell erst erlauben, die Tasten zum Einfügen zu drücken. Bis dahin wird ein gewählter Eintrag nur kopiert und mit Strg+V eingefügt.</translation>
+        <translation>Manche Arbeitsumgebungen müssen Brimwell erst erlauben, die Tasten zum Einfügen für Sie zu drücken. Bis dahin wird ein gewählter Eintrag nur kopiert, und Sie fügen ihn mit Strg+V ein.</translation>
     </message>
     <message>
         <source>Allowed</source>
@@ -444,7 +444,7 @@
     </message>
     <message>
         <source>Drops fonts, colours and links when pasting. To do this for one paste only, press Alt+Shift+Return instead of Return.</source>
-        <translation>Entfernt beim Einfügen Schriften, Farben und Links. Um dies nur einmal zu tun, Alt+Umschalt+Eingabe statt Eingabe drücken.</translation>
+        <translation>Entfernt beim Einfügen Schriften, Farben und Links. Nur für ein einzelnes Einfügen: Alt+Umschalt+Eingabe statt Eingabe drücken.</translation>
     </message>
     <message>
         <source>Open at login</source>
@@ -480,7 +480,7 @@
     </message>
     <message>
         <source>Turn this off to check only when you choose Check for Updates.</source>
-        <translation>Ausgeschaltet wird nur gesucht, wenn Sie „Nach Aktualisierungen suchen“ wählen.</translation>
+        <translation>Ist dies ausgeschaltet, wird nur gesucht, wenn Sie „Nach Aktualisierungen suchen“ wählen.</translation>
     </message>
 </context>
 <context>
@@ -515,7 +515,7 @@
     </message>
     <message>
         <source>Your history is saved on this computer and comes back after you quit or restart. Turn this off to start with an empty history each time Brimwell opens. Pinned clips are always kept.</source>
-        <translation>Der Verlauf wird auf diesem Computer gespeichert und ist nach dem Beenden oder einem Neustart wieder da. Ausgeschaltet beginnt Brimwell bei jedem Start mit einem leeren Verlauf. Angeheftete Einträge bleiben immer erhalten.</translation>
+        <translation>Der Verlauf wird auf diesem Computer gespeichert und ist nach dem Beenden oder einem Neustart wieder da. Ist dies ausgeschaltet, beginnt Brimwell bei jedem Start mit einem leeren Verlauf. Angeheftete Einträge bleiben immer erhalten.</translation>
     </message>
     <message>
         <source>Search text inside images</source>
@@ -531,7 +531,7 @@
     </message>
     <message>
         <source>Deletes saved clips. You can choose whether to keep pinned clips.</source>
-        <translation>Löscht gespeicherte Einträge. Angeheftete Einträge können dabei erhalten bleiben.</translation>
+        <translation>Löscht gespeicherte Einträge. Dabei lässt sich wählen, ob angeheftete Einträge erhalten bleiben.</translation>
     </message>
     <message>
         <source>Clear history…</source>
@@ -546,7 +546,7 @@
     </message>
     <message>
         <source>Password managers mark what they copy as concealed. Brimwell never saves those copies.</source>
-        <translation>Passwortverwaltungen kennzeichnen, was sie kopieren, als vertraulich. Brimwell speichert diese Kopien nie.</translation>
+        <translation>Passwortmanager kennzeichnen, was sie kopieren, als vertraulich. Brimwell speichert diese Kopien nie.</translation>
     </message>
     <message>
         <source>Ignored apps</source>
@@ -554,7 +554,7 @@
     </message>
     <message>
         <source>Copies made while one of these apps is in front are never saved.</source>
-        <translation>Kopien, die entstehen, während eine dieser Anwendungen aktiv ist, werden nie gespeichert.</translation>
+        <translation>Was kopiert wird, während eine dieser Anwendungen aktiv ist, wird nie gespeichert.</translation>
     </message>
     <message>
         <source>This desktop does not tell Brimwell which app is in front, so ignored apps cannot be recognised here.</source>
@@ -577,7 +577,7 @@
     </message>
     <message>
         <source>Keeps text, rich text and links in step on every computer that syncs the chosen folder, such as a Syncthing, Nextcloud or Dropbox folder. Images and files stay on each computer, and Brimwell itself sends nothing to a server.</source>
-        <translation>Hält Text, formatierten Text und Links auf jedem Computer gleich, der den gewählten Ordner synchronisiert, etwa einen Syncthing-, Nextcloud- oder Dropbox-Ordner. Bilder und Dateien bleiben auf dem jeweiligen Computer, und Brimwell selbst sendet nichts an einen Server.</translation>
+        <translation>Hält Text, formatierten Text und Links auf allen Computern auf dem gleichen Stand, die den gewählten Ordner synchronisieren, etwa einen Syncthing-, Nextcloud- oder Dropbox-Ordner. Bilder und Dateien bleiben auf dem jeweiligen Computer, und Brimwell selbst sendet nichts an einen Server.</translation>
     </message>
     <message>
         <source>Folder</source>
@@ -657,7 +657,7 @@
     </message>
     <message>
         <source>Use Ctrl, Alt or Super in the shortcut</source>
-        <translation>Das Tastenkürzel braucht Strg, Alt oder Super</translation>
+        <translation>Das Tastenkürzel muss Strg, Alt oder Super enthalten</translation>
     </message>
     <message>
         <source>The shortcut could not be saved: %1</source>
@@ -885,11 +885,11 @@
     </message>
     <message>
         <source>Brimwell presses Ctrl+V for you in the app you came from; this desktop needs no permission for it. Without auto-paste, choosing a card copies it for you to paste.</source>
-        <translation>Brimwell drückt für Sie Strg+V in der Anwendung, aus der Sie kommen; diese Arbeitsumgebung braucht dafür keine Erlaubnis. Ohne automatisches Einfügen wird eine gewählte Karte nur kopiert und Sie fügen sie selbst ein.</translation>
+        <translation>Brimwell drückt für Sie Strg+V in der Anwendung, aus der Sie kommen; diese Arbeitsumgebung braucht dafür keine Erlaubnis. Ohne automatisches Einfügen wird eine gewählte Karte nur kopiert, und Sie fügen sie selbst ein.</translation>
     </message>
     <message>
         <source>Needs your permission to type, so Brimwell can press Ctrl+V for you. Without it, choosing a card copies it for you to paste.</source>
-        <translation>Braucht Ihre Erlaubnis zum Tippen, damit Brimwell für Sie Strg+V drücken kann. Ohne sie wird eine gewählte Karte nur kopiert und Sie fügen sie selbst ein.</translation>
+        <translation>Braucht Ihre Erlaubnis für Tastatureingaben, damit Brimwell für Sie Strg+V drücken kann. Ohne sie wird eine gewählte Karte nur kopiert, und Sie fügen sie selbst ein.</translation>
     </message>
     <message>
         <source>Not now</source>
