@@ -128,11 +128,11 @@
     </message>
     <message>
         <source>Remove from Paste Stack</source>
-        <translation>Aus dem Einfügestapel entfernen</translation>
+        <translation>Vom Einfügestapel nehmen</translation>
     </message>
     <message>
         <source>Add to Paste Stack</source>
-        <translation>Zum Einfügestapel hinzufügen</translation>
+        <translation>Auf den Einfügestapel legen</translation>
     </message>
     <message>
         <source>Unpin</source>
@@ -166,7 +166,7 @@
     </message>
     <message>
         <source>Check for Updates…</source>
-        <translation>Nach Aktualisierungen suchen…</translation>
+        <translation>Nach Updates suchen…</translation>
     </message>
     <message>
         <source>Quit Brimwell</source>
@@ -189,7 +189,7 @@
     </message>
     <message>
         <source>Check for Updates…</source>
-        <translation>Nach Aktualisierungen suchen…</translation>
+        <translation>Nach Updates suchen…</translation>
     </message>
     <message>
         <source>Brimwell %1</source>
@@ -476,11 +476,11 @@
     </message>
     <message>
         <source>Check for updates automatically</source>
-        <translation>Automatisch nach Aktualisierungen suchen</translation>
+        <translation>Automatisch nach Updates suchen</translation>
     </message>
     <message>
         <source>Turn this off to check only when you choose Check for Updates.</source>
-        <translation>Ist dies ausgeschaltet, wird nur gesucht, wenn Sie „Nach Aktualisierungen suchen“ wählen.</translation>
+        <translation>Ist dies ausgeschaltet, wird nur gesucht, wenn Sie „Nach Updates suchen“ wählen.</translation>
     </message>
 </context>
 <context>
@@ -676,7 +676,7 @@
     <name>SourceAppCatalog</name>
     <message>
         <source>Unknown app</source>
-        <translation>Unbekannte Anwendung</translation>
+        <translation>Unbekannt</translation>
     </message>
 </context>
 <context>
@@ -718,7 +718,7 @@
     </message>
     <message>
         <source>Check for Updates…</source>
-        <translation>Nach Aktualisierungen suchen…</translation>
+        <translation>Nach Updates suchen…</translation>
     </message>
     <message>
         <source>Quit Brimwell</source>
@@ -753,26 +753,26 @@
     </message>
     <message>
         <source>Choose a folder your computers share</source>
-        <translation>Einen Ordner wählen, den Ihre Computer gemeinsam nutzen</translation>
+        <translation>Gemeinsamen Ordner wählen</translation>
     </message>
     <message>
         <source>Folder not used: %1</source>
-        <translation>Ordner wird nicht verwendet: %1</translation>
+        <translation>Ordner nicht verwendet: %1</translation>
     </message>
     <message>
         <source>1 other computer</source>
-        <translation>1 weiterer Computer</translation>
+        <translation>1 anderer Computer</translation>
     </message>
     <message numerus="yes">
         <source>%n other computers</source>
         <translation>
-            <numerusform>%n weiterer Computer</numerusform>
-            <numerusform>%n weitere Computer</numerusform>
+            <numerusform>%n anderer Computer</numerusform>
+            <numerusform>%n andere Computer</numerusform>
         </translation>
     </message>
     <message>
         <source>synced %1</source>
-        <translation>letzter Abgleich: %1</translation>
+        <translation>Abgleich: %1</translation>
     </message>
     <message>
         <source>starting…</source>
@@ -798,7 +798,7 @@
     <name>UpdateDialog</name>
     <message>
         <source>Software Update</source>
-        <translation>Softwareaktualisierung</translation>
+        <translation>Software-Update</translation>
     </message>
     <message>
         <source>You&apos;re up to date!</source>
@@ -810,7 +810,7 @@
     </message>
     <message>
         <source>Brimwell could not check for updates.</source>
-        <translation>Brimwell konnte nicht nach Aktualisierungen suchen.</translation>
+        <translation>Brimwell konnte nicht nach Updates suchen.</translation>
     </message>
     <message>
         <source>Brimwell %1 is available</source>
