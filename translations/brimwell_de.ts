@@ -778,6 +778,22 @@
         <source>starting…</source>
         <translation>startet…</translation>
     </message>
+    <message>
+        <source>a link, which is not followed</source>
+        <translation>eine Verknüpfung, der nicht gefolgt wird</translation>
+    </message>
+    <message>
+        <source>not a folder</source>
+        <translation>kein Ordner</translation>
+    </message>
+    <message>
+        <source>other users can write to it</source>
+        <translation>andere Benutzer können hineinschreiben</translation>
+    </message>
+    <message>
+        <source>it was replaced while it was checked</source>
+        <translation>er wurde während der Prüfung ersetzt</translation>
+    </message>
 </context>
 <context>
     <name>SyncSettingsState</name>
