@@ -155,7 +155,33 @@
     </message>
 </context>
 <context>
+    <name>CardView</name>
+    <message>
+        <source>pinned</source>
+        <translation>angeheftet</translation>
+    </message>
+    <message>
+        <source>number %1 in the paste stack</source>
+        <translation>Nummer %1 im Einfügestapel</translation>
+    </message>
+</context>
+<context>
+    <name>FilterTabs</name>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+</context>
+<context>
     <name>GearMenu</name>
+    <message>
+        <source>Menu</source>
+        <translation>Menü</translation>
+    </message>
+    <message>
+        <source>Settings, pausing, clearing the history and quitting</source>
+        <translation>Einstellungen, Pausieren, Verlauf leeren und Beenden</translation>
+    </message>
     <message>
         <source>Settings…</source>
         <translation>Einstellungen…</translation>
@@ -198,6 +224,50 @@
     <message>
         <source>Brimwell %1 is available</source>
         <translation>Brimwell %1 ist verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryListModel</name>
+    <message>
+        <source>%1, %2</source>
+        <comment>clip title, kind</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1, %2, from %3</source>
+        <comment>clip title, kind, app name</comment>
+        <translation>%1, %2, aus %3</translation>
+    </message>
+    <message>
+        <source>link</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>formatted text</source>
+        <translation>formatierter Text</translation>
+    </message>
+    <message>
+        <source>image</source>
+        <translation>Bild</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>other content</source>
+        <translation>anderer Inhalt</translation>
     </message>
 </context>
 <context>
@@ -363,6 +433,13 @@
     </message>
 </context>
 <context>
+    <name>SettingLabel</name>
+    <message>
+        <source>More about %1</source>
+        <translation>Mehr zu „%1“</translation>
+    </message>
+</context>
+<context>
     <name>SettingsAppChooser</name>
     <message>
         <source>Choose an App</source>
@@ -391,6 +468,10 @@
 </context>
 <context>
     <name>SettingsExcludedAppRow</name>
+    <message>
+        <source>%1, not installed</source>
+        <translation>%1, nicht installiert</translation>
+    </message>
     <message>
         <source>Not installed</source>
         <translation>Nicht installiert</translation>
@@ -613,6 +694,10 @@
         <source>Brimwell Settings</source>
         <translation>Brimwell-Einstellungen</translation>
     </message>
+    <message>
+        <source>Settings sections</source>
+        <translation>Einstellungsbereiche</translation>
+    </message>
 </context>
 <context>
     <name>ShelfEmptyState</name>
@@ -635,6 +720,13 @@
     <message>
         <source>Nothing copied yet</source>
         <translation>Noch nichts kopiert</translation>
+    </message>
+</context>
+<context>
+    <name>ShelfRow</name>
+    <message>
+        <source>Clips</source>
+        <translation>Einträge</translation>
     </message>
 </context>
 <context>
@@ -686,6 +778,10 @@
         <translation>Stapel</translation>
     </message>
     <message>
+        <source>Paste stack</source>
+        <translation>Einfügestapel</translation>
+    </message>
+    <message>
         <source>Paste All</source>
         <translation>Alle einfügen</translation>
     </message>
@@ -696,6 +792,18 @@
     <message>
         <source>Clear the paste stack</source>
         <translation>Einfügestapel leeren</translation>
+    </message>
+</context>
+<context>
+    <name>StackChip</name>
+    <message>
+        <source>%1. %2</source>
+        <comment>place in the paste stack, clip title</comment>
+        <translation>%1. %2</translation>
+    </message>
+    <message>
+        <source>Take out of the stack</source>
+        <translation>Vom Stapel nehmen</translation>
     </message>
 </context>
 <context>
