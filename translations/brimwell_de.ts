@@ -75,7 +75,7 @@
     </message>
     <message>
         <source>Turn on auto-paste to paste the stack</source>
-        <translation>Zum Einfügen des Stapels automatisches Einfügen einschalten</translation>
+        <translation>Für den Stapel automatisches Einfügen einschalten</translation>
     </message>
     <message>
         <source>Pasting %1 item</source>
