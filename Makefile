@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 DEB_BUILD ?= build-deb
 
-.PHONY: deps configure build run test sanitize fuzz bench install deb format clean
+.PHONY: deps configure build run test sanitize fuzz bench install deb format translations clean
 
 deps:
 	@scripts/install-deps
@@ -52,6 +52,16 @@ deb: deps
 	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 	@cmake --build $(DEB_BUILD) -j $(JOBS) --target brimwell brimwell_ocr
 	@cd $(DEB_BUILD) && cpack -G DEB
+
+# The template translations/brimwell.ts (every source string, none translated, nothing that
+# left the sources) and every translations/brimwell_<lang>.ts, whose translations lupdate
+# keeps, from the strings marked in app/ (scripts/lupdate-sources has the options).
+translations:
+	@scripts/lupdate-sources -no-obsolete -ts translations/brimwell.ts
+	@for ts in translations/brimwell_*.ts; do \
+	  [ -e "$$ts" ] || continue; \
+	  scripts/lupdate-sources -ts "$$ts" || exit 1; \
+	done
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

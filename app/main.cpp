@@ -1,6 +1,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/DetachedClipboardServer.h"
 #include "app/cli/LaunchOptions.h"
+#include "app/common/AppTranslations.h"
 #include "app/common/CaptureLog.h"
 #include "app/common/MainThreadScheduler.h"
 #include "app/preferences/FeedUpdater.h"
@@ -171,6 +172,8 @@ int runApp(int argc, char** argv, AppSettings& settings, const QString& settings
     QApplication::setWindowIcon(QIcon::fromTheme(
         QStringLiteral("brimwell"), QIcon(QStringLiteral(":/brimwell/icons/brimwell.svg"))));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before any window, alert or tray menu exists, so that all of them speak the language.
+    const AppTranslations translations;
     QString notice;
     Result<DesktopSession> session = openDesktopSession(&notice);
     if (!session) {

@@ -15,6 +15,10 @@ set(BRIMWELL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
 install(SCRIPT cmake/InstallDesktopEntry.cmake)
 install(FILES data/${BRIMWELL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/brimwell.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The tray icon's symbolic forms, which a StatusNotifierItem host finds by name and tints in
+# its own colours; hicolor's index lists symbolic/apps as a scalable folder.
+install(FILES data/icons/brimwell-symbolic.svg data/icons/brimwell-paused-symbolic.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps)
 
 set(CPACK_PACKAGE_NAME brimwell)
 set(CPACK_PACKAGE_VENDOR Quenmarsh)

@@ -25,7 +25,11 @@ inline size_t qHash(const ContentBlob& blob, size_t seed = 0) {
     return qHashMulti(seed, blob.type, blob.data, static_cast<qint64>(blob.itemIndex));
 }
 
+namespace std {
+
 template <>
-struct std::hash<ContentBlob> {
+struct hash<ContentBlob> {
     size_t operator()(const ContentBlob& blob) const noexcept { return qHash(blob); }
 };
+
+}  // namespace std

@@ -4,6 +4,7 @@
 #include "platform/GlobalShortcut.h"
 #include "platform/KeySender.h"
 #include "platform/Pasteboard.h"
+#include "platform/TrayColors.h"
 #include "platform/WindowActivator.h"
 #include "platform/Workspace.h"
 
@@ -25,4 +26,7 @@ struct DesktopSession {
     // Where the app's own toast window would take the keyboard, the desktop's notifications
     // confirm instead; none where the toast window can stay out of the way (X11).
     std::unique_ptr<DesktopNotifier> notifier;
+    // The colours an XEmbed tray announces for its icons; none where the backend has no such
+    // tray (Wayland) or cannot follow it.
+    std::unique_ptr<TrayColors> trayColors;
 };

@@ -1,5 +1,7 @@
 #include "app/common/RelativeTime.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr qint64 kMinute = 60;
@@ -13,16 +15,18 @@ QString shortRelativeTime(const QDateTime& date, const QDateTime& now, const QLo
     // Integer division truncates toward zero, so 59.9 s is still "now".
     const qint64 seconds = date.msecsTo(now) / 1000;
     if (seconds < kMinute) {
-        return QStringLiteral("now");
+        return QCoreApplication::translate("RelativeTime", "now");
     }
     if (seconds < kHour) {
-        return QString::number(seconds / kMinute) + QStringLiteral("m ago");
+        return QCoreApplication::translate("RelativeTime", "%nm ago", nullptr,
+                                           int(seconds / kMinute));
     }
     if (seconds < kDay) {
-        return QString::number(seconds / kHour) + QStringLiteral("h ago");
+        return QCoreApplication::translate("RelativeTime", "%nh ago", nullptr,
+                                           int(seconds / kHour));
     }
     if (seconds < kWeek) {
-        return QString::number(seconds / kDay) + QStringLiteral("d ago");
+        return QCoreApplication::translate("RelativeTime", "%nd ago", nullptr, int(seconds / kDay));
     }
     return locale.toString(date.toLocalTime().date(), QLocale::ShortFormat);
 }

@@ -40,10 +40,6 @@ QString trimmedPrefix(const QString& text, qsizetype limit) {
     return kept.left(cut).toString();
 }
 
-QString translate(const char* text) {
-    return QCoreApplication::translate("CardContent", text);
-}
-
 }  // namespace
 
 namespace CardContent {
@@ -60,7 +56,8 @@ QString bodyText(const ClipItem& item) {
 QString tag(const ClipItem& item) {
     switch (item.kind) {
         case ClipKind::richText:
-            return item.subtitle.isEmpty() ? translate("RTF") : item.subtitle;
+            return item.subtitle.isEmpty() ? QCoreApplication::translate("CardContent", "RTF")
+                                           : item.subtitle;
         case ClipKind::other:
             return item.subtitle;
         case ClipKind::text:
@@ -79,7 +76,7 @@ QString shortcutBadge(int index) {
     if (index < 0 || index >= shortcutBadgeCount) {
         return {};
     }
-    return translate("Ctrl+%1").arg(index + 1);
+    return QCoreApplication::translate("CardContent", "Ctrl+%1").arg(index + 1);
 }
 
 }  // namespace CardContent

@@ -190,6 +190,31 @@ void HistoryListModel::refreshBadges(const QHash<int64_t, int>& rowsBefore) {
     }
 }
 
+QString HistoryListModel::accessibleName(const ClipItem& item) const {
+    const bool appKnown = !item.sourceBundleId.value_or(QString()).isEmpty();
+    if (!appKnown) {
+        return tr("%1, %2", "clip title, kind").arg(item.title, kindInWords(item));
+    }
+    return tr("%1, %2, from %3", "clip title, kind, app name")
+        .arg(item.title, kindInWords(item), apps_.name(item.sourceBundleId));
+}
+
+QString HistoryListModel::kindInWords(const ClipItem& item) {
+    switch (item.kind) {
+        case ClipKind::text:
+            return ClipBuilder::isURL(CardContent::bodyText(item)) ? tr("link") : tr("text");
+        case ClipKind::richText:
+            return tr("formatted text");
+        case ClipKind::image:
+            return tr("image");
+        case ClipKind::file:
+            return item.fileCount > 1 ? tr("%n files", nullptr, int(item.fileCount)) : tr("file");
+        case ClipKind::other:
+            break;
+    }
+    return tr("other content");
+}
+
 int HistoryListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
@@ -244,6 +269,8 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
             return CardContent::hasRecognizedText(item);
         case ShortcutBadgeRole:
             return CardContent::shortcutBadge(index.row());
+        case AccessibleNameRole:
+            return accessibleName(item);
         default:
             return {};
     }
@@ -270,5 +297,6 @@ QHash<int, QByteArray> HistoryListModel::roleNames() const {
             {IsURLRole, "isURL"},
             {TagRole, "tag"},
             {HasRecognizedTextRole, "hasRecognizedText"},
-            {ShortcutBadgeRole, "shortcutBadge"}};
+            {ShortcutBadgeRole, "shortcutBadge"},
+            {AccessibleNameRole, "accessibleName"}};
 }

@@ -40,6 +40,9 @@ public:
         TagRole,                // the corner tag; empty for none
         HasRecognizedTextRole,  // the image carries searchable recognised text
         ShortcutBadgeRole,      // "Ctrl+1" … "Ctrl+9" for the first nine rows, else empty
+        // What a screen reader says for the card: "<title>, <kind in words>, from <app>",
+        // without the "from" part when the clip's app is unknown.
+        AccessibleNameRole,
     };
 
     HistoryListModel(SourceAppCatalog& apps, Clock clock, QObject* parent = nullptr);
@@ -70,6 +73,8 @@ private:
     void moveRow(int from, int destination);
     void insertAndUpdate(const QList<ClipItem>& items);
     void refreshBadges(const QHash<int64_t, int>& rowsBefore);
+    QString accessibleName(const ClipItem& item) const;
+    static QString kindInWords(const ClipItem& item);
 
     SourceAppCatalog& apps_;
     const Clock clock_;

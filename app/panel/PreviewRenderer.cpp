@@ -1,9 +1,9 @@
 #include "app/panel/PreviewRenderer.h"
 
+#include "app/common/FileSizeText.h"
 #include "app/panel/PreviewContent.h"
 #include "app/panel/PreviewHtmlBounds.h"
 #include "app/panel/RtfText.h"
-#include "core/ByteCountFormatter.h"
 #include "core/FileDescriptor.h"
 #include "platform/xdg/FileIconRenderer.h"
 
@@ -138,7 +138,7 @@ PreviewPage filePage(const QString& path, const QString& name, std::optional<qin
     PreviewPage page;
     page.mode = PreviewPage::Mode::file;
     page.fileName = name;
-    page.fileDetail = size ? ByteCountFormatter::fileString(*size) : QString();
+    page.fileDetail = size ? FileSizeText::text(*size) : QString();
     page.mimeType = mimeType;
     if (const std::optional<QByteArray> icon = FileIconRenderer::iconPNG(icons, path)) {
         page.image = QImage::fromData(*icon, "PNG");

@@ -1,15 +1,5 @@
 #include "app/panel/ShelfEmptyState.h"
 
-#include <QCoreApplication>
-
-namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("ShelfEmptyState", text);
-}
-
-}  // namespace
-
 ShelfEmptyState ShelfEmptyState::describe(bool searching, HistoryViewModel::Filter filter,
                                           const QString& shortcut) {
     if (searching) {

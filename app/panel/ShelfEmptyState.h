@@ -2,6 +2,7 @@
 
 #include "app/panel/HistoryViewModel.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 // What the shelf says when it has no card to show: a symbol (a freedesktop icon name), a
@@ -16,4 +17,6 @@ struct ShelfEmptyState {
     // is named.
     static ShelfEmptyState describe(bool searching, HistoryViewModel::Filter filter,
                                     const QString& shortcut);
+
+    Q_DECLARE_TR_FUNCTIONS(ShelfEmptyState)
 };

@@ -6,8 +6,15 @@
 #include <QLocale>
 #include <QVariantMap>
 #include <algorithm>
+#include <limits>
 
 namespace {
+
+// `value` as the count a translation picks its plural form by, held within int's range.
+int pluralCount(int64_t value) {
+    return int(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max()));
+}
 
 QVariantList optionList(const QList<int64_t>& values, QString (*label)(int64_t)) {
     QVariantList list;
@@ -73,12 +80,12 @@ QString HistorySettingsState::ageLabel(int64_t days) {
         case 365:
             return tr("1 year");
         default:
-            return tr("%1 days").arg(QString::number(days));
+            return tr("%n days", nullptr, pluralCount(days));
     }
 }
 
 QString HistorySettingsState::clipCountLabel(int64_t count) {
-    return tr("%1 clips").arg(QLocale().toString(qlonglong(count)));
+    return tr("%Ln clips", nullptr, pluralCount(count));
 }
 
 QString HistorySettingsState::megabytesLabel(int64_t megabytes) {

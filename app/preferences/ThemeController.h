@@ -77,6 +77,11 @@ public:
     QVariantList appearanceOptions() const;
     QVariantList accentOptions() const;
 
+    // The desktop the "system" look follows.
+    DesktopAppearance& desktop() const { return *desktop_; }
+    // The platform's own palette, as Qt had it before we set ours.
+    QPalette platformPalette() const;
+
 signals:
     void appearanceChanged();
     void accentChanged();
@@ -91,8 +96,6 @@ private:
     void save(const QString& key, const QString& value);
     // The application palette for the look in effect.
     QPalette palette() const;
-    // The platform's own palette, as Qt had it before we set ours.
-    QPalette platformPalette() const;
     bool keepsPlatformPalette() const;
     // The desktop's accent, else the platform palette's highlight.
     QColor systemAccentColor() const;

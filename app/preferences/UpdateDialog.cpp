@@ -10,40 +10,39 @@
 #include <QPushButton>
 #include <QWidget>
 
-namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("UpdateDialog", text);
-}
-
-}  // namespace
-
 void UpdateDialog::show(const UpdateCheckResult& result, QWidget* parent) {
     QMessageBox box(parent);
-    box.setWindowTitle(tr("Software Update"));
+    box.setWindowTitle(QCoreApplication::translate("UpdateDialog", "Software Update"));
     QPushButton* download = nullptr;
     switch (result.kind) {
         case UpdateCheckResult::Kind::upToDate:
             box.setIcon(QMessageBox::Information);
-            box.setText(tr("You're up to date!"));
+            box.setText(QCoreApplication::translate("UpdateDialog", "You're up to date!"));
             box.setInformativeText(
-                tr("Brimwell %1 is currently the newest version available.").arg(result.version));
+                QCoreApplication::translate(
+                    "UpdateDialog", "Brimwell %1 is currently the newest version available.")
+                    .arg(result.version));
             box.setStandardButtons(QMessageBox::Ok);
             break;
         case UpdateCheckResult::Kind::failed:
             box.setIcon(QMessageBox::Warning);
-            box.setText(tr("Brimwell could not check for updates."));
+            box.setText(QCoreApplication::translate("UpdateDialog",
+                                                    "Brimwell could not check for updates."));
             box.setInformativeText(result.error);
             box.setStandardButtons(QMessageBox::Ok);
             break;
         case UpdateCheckResult::Kind::available:
             box.setIcon(QMessageBox::Information);
-            box.setText(tr("Brimwell %1 is available").arg(result.version));
-            box.setInformativeText(
-                tr("Download it from its page and install it as you installed "
-                   "Brimwell, or update it with your package manager."));
-            download = box.addButton(tr("Download"), QMessageBox::AcceptRole);
-            box.addButton(tr("Later"), QMessageBox::RejectRole);
+            box.setText(QCoreApplication::translate("UpdateDialog", "Brimwell %1 is available")
+                            .arg(result.version));
+            box.setInformativeText(QCoreApplication::translate(
+                "UpdateDialog",
+                "Download it from its page and install it as you installed "
+                "Brimwell, or update it with your package manager."));
+            download = box.addButton(QCoreApplication::translate("UpdateDialog", "Download"),
+                                     QMessageBox::AcceptRole);
+            box.addButton(QCoreApplication::translate("UpdateDialog", "Later"),
+                          QMessageBox::RejectRole);
             box.setDefaultButton(download);
             break;
     }

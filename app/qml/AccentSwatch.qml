@@ -14,6 +14,9 @@ Item {
 
     implicitWidth: 18
     implicitHeight: 18
+    // A stop of Tab like the other controls of the form; Space chooses the colour.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: swatch.chosen(swatch.modelData.id)
     Accessible.role: Accessible.Button
     Accessible.name: swatch.modelData.accessibleName
     Accessible.selected: swatch.modelData.selected
@@ -42,6 +45,16 @@ Item {
         border.color: swatch.modelData.selected
                       ? Qt.rgba(swatch.foreground.r, swatch.foreground.g, swatch.foreground.b, 0.7)
                       : "transparent"
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -2
+        radius: 11
+        color: "transparent"
+        border.width: 2
+        border.color: swatch.theme ? swatch.theme.accentColor : "#3584e4"
+        visible: swatch.activeFocus
     }
 
     HoverHandler {

@@ -11,6 +11,8 @@ Item {
     // The darkness at the shape's edge, as the opacity of black.
     property real strength: 0.10
 
+    Accessible.ignored: true
+
     Item {
         y: shadow.offsetY
         width: shadow.width

@@ -11,6 +11,7 @@ Image {
 
     width: size
     height: size
+    Accessible.ignored: true
     sourceSize.width: size
     sourceSize.height: size
     fillMode: Image.PreserveAspectFit

@@ -24,6 +24,7 @@ Item {
     required property string tag
     required property bool hasRecognizedText
     required property string shortcutBadge
+    required property string accessibleName
 
     // The HistoryViewModel and the ThemeController.
     property var viewModel
@@ -40,6 +41,22 @@ Item {
 
     width: 200
     height: 150
+    focus: card.selected
+    Accessible.role: Accessible.ListItem
+    Accessible.name: card.accessibleName
+    // Read after the name: pinned, the place in the paste stack and the Ctrl-digit.
+    Accessible.description: {
+        let details = card.pinned ? qsTr("pinned") : "";
+        if (card.stackPosition >= 0)
+            details += (details.length > 0 ? ", " : "")
+                    + qsTr("number %1 in the paste stack").arg(card.stackPosition + 1);
+        if (card.shortcutBadge.length > 0)
+            details += (details.length > 0 ? ", " : "") + card.shortcutBadge;
+        return details;
+    }
+    Accessible.selected: card.selected
+    Accessible.focusable: true
+    Accessible.onPressAction: card.viewModel.activate(card.clipId, false)
 
     CardShadow {
         anchors.fill: face
@@ -199,6 +216,7 @@ Item {
             anchors.right: parent.right
             anchors.margins: 8
             text: card.shortcutBadge
+            Accessible.ignored: true
             shown: !!card.viewModel && card.viewModel.commandHeld
             color: card.accentColor
             reduceMotion: card.reduceMotion
@@ -210,6 +228,7 @@ Item {
             anchors.left: parent.left
             anchors.margins: 8
             position: card.stackPosition
+            Accessible.ignored: true
             color: card.accentColor
             reduceMotion: card.reduceMotion
         }

@@ -25,6 +25,7 @@ Item {
             }
             Text {
                 anchors.centerIn: parent
+                Accessible.ignored: true
                 visible: empty.emptyState.symbol !== "system-search"
                 text: "\u2398"
                 textFormat: Text.PlainText
@@ -37,6 +38,8 @@ Item {
             objectName: "emptyTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: empty.emptyState.title
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             font.pixelSize: 13
             color: empty.theme.secondaryTextColor
@@ -46,6 +49,8 @@ Item {
             width: parent.width
             visible: text.length > 0
             text: empty.emptyState.hint
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Qt.rgba(empty.theme.secondaryTextColor.r, empty.theme.secondaryTextColor.g,

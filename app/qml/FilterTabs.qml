@@ -12,11 +12,13 @@ Row {
 
     width: 150
     height: 24
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: qsTr("Show")
 
     Repeater {
         model: tabs.viewModel.filterLabels
 
-        Button {
+        TabButton {
             id: tab
 
             required property int index
@@ -28,6 +30,7 @@ Row {
             checked: tabs.viewModel.filter === tab.index
             text: tab.modelData
             font.pixelSize: 12
+            Accessible.name: tab.modelData
             onClicked: tabs.viewModel.filter = tab.index
             contentItem: Text {
                 text: tab.text

@@ -13,6 +13,8 @@ ToolButton {
     implicitHeight: 24
     text: "\u2699"
     font.pixelSize: 15
+    Accessible.name: qsTr("Menu")
+    Accessible.description: qsTr("Settings, pausing, clearing the history and quitting")
     onClicked: menu.open()
     contentItem: Text {
         text: gear.text

@@ -9,6 +9,7 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
+    Accessible.ignored: true
 
     Rectangle {
         width: icon.size * 0.7

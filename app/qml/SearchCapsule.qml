@@ -35,6 +35,7 @@ Rectangle {
         font.pixelSize: 13
         color: capsule.theme.textColor
         placeholderText: qsTr("Search clipboard")
+        Accessible.name: qsTr("Search clipboard")
         placeholderTextColor: capsule.theme.secondaryTextColor
         text: capsule.viewModel.query
         onTextEdited: capsule.viewModel.query = text

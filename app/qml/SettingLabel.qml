@@ -24,5 +24,6 @@ RowLayout {
         visible: label.info.length > 0
         info: label.info
         theme: label.theme
+        Accessible.name: qsTr("More about %1").arg(label.title)
     }
 }

@@ -17,6 +17,8 @@ RowLayout {
 
     Layout.fillWidth: true
     spacing: 8
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.installed ? row.name : qsTr("%1, not installed").arg(row.name)
 
     HoverHandler {
         id: hover

@@ -42,6 +42,8 @@ Item {
                 Layout.fillWidth: true
                 visible: tab.general.shortcutsGrabbable && tab.general.recorder.message.length > 0
                 text: tab.general.recorder.message
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignRight
@@ -53,6 +55,8 @@ Item {
                 Layout.fillWidth: true
                 visible: !tab.general.shortcutsGrabbable
                 text: qsTr("This desktop does not let apps set their own shortcut. Bind the command brimwell to a shortcut in your desktop's keyboard settings: it opens the history, and pressing the shortcut again closes it.")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: tab.theme.secondaryTextColor
@@ -91,6 +95,8 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Allowed")
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         color: tab.theme.secondaryTextColor
                         font.pixelSize: 12
@@ -132,6 +138,8 @@ Item {
                 Layout.fillWidth: true
                 visible: tab.general.loginItemProblem.length > 0
                 text: tab.general.loginItemProblem
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: tab.theme.secondaryTextColor

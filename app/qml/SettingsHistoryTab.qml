@@ -96,6 +96,8 @@ Item {
                 Layout.fillWidth: true
                 visible: tab.history.ocrUnavailable !== ""
                 text: tab.history.ocrUnavailable
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: tab.theme.secondaryTextColor

@@ -49,6 +49,8 @@ Item {
                 Layout.fillWidth: true
                 visible: !tab.privacy.frontAppKnown
                 text: qsTr("This desktop does not tell Brimwell which app is in front, so ignored apps cannot be recognised here.")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: tab.theme.secondaryTextColor

@@ -44,6 +44,8 @@ Item {
                 Text {
                     Layout.maximumWidth: 220
                     text: tab.sync.folderDisplay
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
@@ -71,6 +73,8 @@ Item {
                 Text {
                     Layout.maximumWidth: 260
                     text: tab.sync.statusText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: tab.theme.secondaryTextColor

@@ -44,6 +44,7 @@ ApplicationWindow {
         id: tabBar
 
         width: parent.width
+        Accessible.name: qsTr("Settings sections")
         currentIndex: window.controller.currentTab
         onCurrentIndexChanged: window.controller.currentTab = tabBar.currentIndex
 

@@ -20,6 +20,11 @@ ListView {
     clip: true
     cacheBuffer: 432
     model: row.viewModel.items
+    // Tab reaches the cards after the tabs and before the stack bar; the selected card then
+    // holds the keyboard focus, so that a screen reader reads the card the arrows select.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.List
+    Accessible.name: qsTr("Clips")
 
     // Centred across the row, so that the selected card's scale and the hover lift stay
     // inside the row's clip.

@@ -60,6 +60,7 @@ Rectangle {
         implicitWidth: 14
         implicitHeight: 14
         visible: !field.recording && field.recorder && field.recorder.displayText.length > 0
+        Accessible.role: Accessible.Button
         Accessible.name: qsTr("Clear the shortcut")
         PlainToolTip {
             visible: clearButton.hovered

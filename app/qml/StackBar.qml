@@ -22,6 +22,7 @@ Rectangle {
 
         Text {
             text: "\u29c9"
+            Accessible.ignored: true
             textFormat: Text.PlainText
             font.pixelSize: 12
             font.bold: true
@@ -42,6 +43,8 @@ Rectangle {
             spacing: 6
             clip: true
             model: bar.viewModel.stackItems
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Paste stack")
             delegate: StackChip {
                 viewModel: bar.viewModel
                 theme: bar.theme
@@ -54,6 +57,7 @@ Rectangle {
             font.pixelSize: 11
             font.bold: true
             implicitHeight: 22
+            Accessible.description: qsTr("Paste every clip in the stack, in order (Shift+Return)")
             PlainToolTip {
                 visible: pasteAll.hovered
                 text: qsTr("Paste every clip in the stack, in order (Shift+Return)")
@@ -67,6 +71,7 @@ Rectangle {
             font.pixelSize: 13
             implicitWidth: 22
             implicitHeight: 22
+            Accessible.name: qsTr("Clear the paste stack")
             PlainToolTip {
                 visible: clearStack.hovered
                 text: qsTr("Clear the paste stack")

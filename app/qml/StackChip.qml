@@ -15,6 +15,8 @@ Rectangle {
     height: 20
     width: content.implicitWidth + 12
     radius: 10
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("%1. %2", "place in the paste stack, clip title").arg(chip.index + 1).arg(chip.title)
     color: Qt.rgba(chip.theme.textColor.r, chip.theme.textColor.g, chip.theme.textColor.b, 0.08)
 
     Row {
@@ -56,6 +58,7 @@ Rectangle {
             font.pixelSize: 7
             font.bold: true
             background: null
+            Accessible.name: qsTr("Take out of the stack")
             onClicked: chip.viewModel.removeFromStack(chip.clipId)
         }
     }

@@ -36,6 +36,9 @@ Window {
         border.width: 1
         border.color: Qt.rgba(panel.textColor.r, panel.textColor.g, panel.textColor.b, 0.12)
         focus: true
+        Accessible.role: Accessible.Dialog
+        Accessible.name: panel.controller.title
+        Accessible.description: panel.controller.tagline
 
         Keys.onReturnPressed: panel.controller.enableAutoPaste()
         Keys.onEnterPressed: panel.controller.enableAutoPaste()

@@ -14,6 +14,9 @@ RowLayout {
     property color secondaryColor
 
     spacing: 12
+    Accessible.role: Accessible.StaticText
+    Accessible.name: row.title
+    Accessible.description: row.detail
 
     Rectangle {
         Layout.alignment: Qt.AlignTop
@@ -23,6 +26,7 @@ RowLayout {
         color: Qt.rgba(row.accent.r, row.accent.g, row.accent.b, 0.12)
 
         Image {
+            Accessible.ignored: true
             anchors.centerIn: parent
             width: 16
             height: 16

@@ -172,7 +172,15 @@ void AppDelegate::buildControllers() {
     viewModel_ = std::make_unique<HistoryViewModel>(*store_, listing_ ? *listing_ : *store_,
                                                     *desktopEntries_, *iconTheme_);
     buildPanel();
-    statusItem_ = std::make_unique<StatusItemController>();
+    ThemeController* theme = theme_.get();
+    statusItem_ = std::make_unique<StatusItemController>(StatusItemController::Desktop{
+        .appearance = theme->desktop(),
+        .trayColors = session_.trayColors.get(),
+        .palette = [theme] { return theme->platformPalette(); },
+    });
+    // The platform's palette changes unannounced by the desktop; the theme notices it.
+    connect(theme, &ThemeController::lookChanged, statusItem_.get(),
+            &StatusItemController::refreshIcon);
     connect(welcome_.get(), &WelcomeController::closed, this, &AppDelegate::showWhereTheAppLives);
     exclusions_ =
         std::make_unique<ExclusionsModel>(settings_, *session_.workspace, *session_.keySender);
@@ -250,7 +258,7 @@ void AppDelegate::pasteStack(const QList<ClipItem>& items, bool plainText) {
 }
 
 QString AppDelegate::pasteStackText(int count) {
-    return count == 1 ? tr("Pasting %1 item").arg(count) : tr("Pasting %1 items").arg(count);
+    return count == 1 ? tr("Pasting %1 item").arg(count) : tr("Pasting %n items", nullptr, count);
 }
 
 void AppDelegate::connectStatusItem() {

@@ -1,16 +1,7 @@
 #include "app/shell/MessageBoxDialogs.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
-
-namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("MessageBoxDialogs", text);
-}
-
-}  // namespace
 
 void MessageBoxDialogs::showLaunchFailure(const QString& detail) {
     QMessageBox alert(QMessageBox::Critical, tr("Brimwell"),

@@ -1,8 +1,10 @@
 #include "app/shell/StatusItemController.h"
 
+#include "app/shell/TrayIconEngine.h"
+#include "platform/TrayColors.h"
+
 #include <QAction>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -25,7 +27,8 @@ QImage paperclipShape(int size) {
 
 }  // namespace
 
-StatusItemController::StatusItemController(QObject* parent) : QObject(parent) {
+StatusItemController::StatusItemController(Desktop desktop, QObject* parent)
+    : QObject(parent), desktop_(std::move(desktop)) {
     menu_ = new QMenu();
     showHistoryAction_ = menu_->addAction(tr("Show Clipboard History"));
     menu_->addSeparator();
@@ -77,7 +80,13 @@ StatusItemController::StatusItemController(QObject* parent) : QObject(parent) {
     tray_ = new QSystemTrayIcon(this);
     tray_->setToolTip(tr("Brimwell"));
     tray_->setContextMenu(menu_);
-    updateIcon();
+    refreshIcon();
+    connect(&desktop_.appearance, &DesktopAppearance::changed, this,
+            &StatusItemController::refreshIcon);
+    if (desktop_.trayColors != nullptr) {
+        connect(desktop_.trayColors, &TrayColors::changed, this,
+                &StatusItemController::refreshIcon);
+    }
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 // The second of two quick clicks comes as a double click; it toggles again.
@@ -117,7 +126,7 @@ QRect StatusItemController::anchor() const {
 void StatusItemController::setPaused(bool paused) {
     paused_ = paused;
     pauseAction_->setText(paused ? tr("Resume Recording") : tr("Pause Recording"));
-    updateIcon();
+    refreshIcon();
 }
 
 void StatusItemController::setAvailableUpdate(const QString& version) {
@@ -163,7 +172,31 @@ QIcon StatusItemController::paperclipIcon(const QColor& color, double opacity) {
     return icon;
 }
 
-void StatusItemController::updateIcon() {
-    const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
-    tray_->setIcon(paperclipIcon(text, paused_ ? pausedOpacity : 1.0));
+QColor StatusItemController::chooseIconColor(const std::optional<QColor>& trayColor,
+                                             DesktopAppearance::ColorScheme scheme,
+                                             const QPalette& desktopPalette) {
+    if (trayColor) {
+        return *trayColor;
+    }
+    const QColor text = desktopPalette.color(QPalette::WindowText);
+    const bool lightText = text.lightnessF() > 0.5;
+    switch (scheme) {
+        case DesktopAppearance::ColorScheme::dark:
+            return lightText ? text : QColor(Qt::white);
+        case DesktopAppearance::ColorScheme::light:
+            return lightText ? QColor(Qt::black) : text;
+        case DesktopAppearance::ColorScheme::noPreference:
+            break;
+    }
+    return text;
+}
+
+void StatusItemController::refreshIcon() {
+    const QColor color = chooseIconColor(
+        desktop_.trayColors != nullptr ? desktop_.trayColors->normalColor() : std::nullopt,
+        desktop_.appearance.colorScheme(), desktop_.palette());
+    // Hosts find the name only where the app is installed; elsewhere they get the drawing.
+    const QString name = paused_ ? pausedSymbolicIconName : symbolicIconName;
+    tray_->setIcon(QIcon(new TrayIconEngine(QIcon::hasThemeIcon(name) ? name : QString(),
+                                            paperclipIcon(color, paused_ ? pausedOpacity : 1.0))));
 }

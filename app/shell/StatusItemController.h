@@ -1,22 +1,30 @@
 #pragma once
 
+#include "platform/DesktopAppearance.h"
+
+#include <QColor>
 #include <QObject>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QIcon;
 class QMenu;
 class QSystemTrayIcon;
+class TrayColors;
 
-// The app's tray icon: an upright paperclip in the tray's text colour, dimmed while
-// recording is paused. A left click (activation "Trigger") reports the icon's geometry to
-// `onLeftClick`; the context menu holds "Show Clipboard History" (with the open-panel
-// shortcut's text beside it, for hosts that open the menu on any click), "Settings…"
-// (Ctrl+,), the pause entry, "Clear History…", the update entry (unless the app offers no
-// updates) and "Quit Brimwell" (Ctrl+Q). Works with a StatusNotifierItem host and with an XEmbed
-// tray. Main thread.
+// The app's tray icon: an upright paperclip in the tray's own colours, dimmed while recording
+// is paused, never in the app's chosen look. A StatusNotifierItem host is given the installed
+// symbolic icon's name and tints it itself; the drawing beside it (all an XEmbed tray uses) is
+// in the colour the tray announces, else in the desktop's text colour, and follows both. A left
+// click (activation "Trigger") reports the icon's geometry to `onLeftClick`; the context menu holds
+// "Show Clipboard History" (with the open-panel shortcut's text beside it, for hosts that open the
+// menu on any click), "Settings…" (Ctrl+,), the pause entry, "Clear History…", the update entry
+// (unless the app offers no updates) and "Quit Brimwell" (Ctrl+Q). Works with a StatusNotifierItem
+// host and with an XEmbed tray. Main thread.
 class StatusItemController : public QObject {
     Q_OBJECT
 
@@ -24,8 +32,22 @@ public:
     // Box and drawing size of the icon, in device-independent pixels.
     static constexpr int iconBox = 19;
     static constexpr double pausedOpacity = 0.4;
+    // The symbolic icons in the hicolor theme, as installed with the app.
+    static inline const QString symbolicIconName = QStringLiteral("brimwell-symbolic");
+    static inline const QString pausedSymbolicIconName = QStringLiteral("brimwell-paused-symbolic");
 
-    explicit StatusItemController(QObject* parent = nullptr);
+    // Where the icon's colours come from; each change the collaborators announce redraws it.
+    struct Desktop {
+        // The desktop's light or dark choice; must outlive the controller.
+        DesktopAppearance& appearance;
+        // The colours an XEmbed tray announces; none: no tray announces any. Must outlive the
+        // controller.
+        TrayColors* trayColors = nullptr;
+        // The desktop's own palette, not the app's chosen look; asked at every redraw.
+        std::function<QPalette()> palette;
+    };
+
+    explicit StatusItemController(Desktop desktop, QObject* parent = nullptr);
     ~StatusItemController() override;
 
     // Absent callbacks make their command do nothing.
@@ -83,9 +105,18 @@ public:
     // The paperclip drawn in `color` in a box of `box` pixels, at `opacity`.
     static QIcon paperclipIcon(const QColor& color, double opacity);
 
-private:
-    void updateIcon();
+    // The drawing's colour: the tray's, else the desktop palette's text colour, made light on
+    // a dark desktop and dark on a light one where the palette disagrees with the scheme.
+    static QColor chooseIconColor(const std::optional<QColor>& trayColor,
+                                  DesktopAppearance::ColorScheme scheme,
+                                  const QPalette& desktopPalette);
 
+    // Draws the icon again in the desktop's and the tray's current colours; for a change of
+    // the desktop's palette, which no collaborator announces.
+    void refreshIcon();
+
+private:
+    Desktop desktop_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* showHistoryAction_ = nullptr;

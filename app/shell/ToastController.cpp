@@ -1,5 +1,7 @@
 #include "app/shell/ToastController.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -36,6 +38,19 @@ const SymbolIcon kIcons[] = {
      QStringLiteral(":/brimwell/shell/icons/download.svg")},
 };
 
+// The toast window's object name, by which screen readers are told it is an alert.
+const QString kBubbleName = QStringLiteral("brimwellToast");
+
+// The toast reads as an alert whose name is its text, so that screen readers announce it
+// when it appears; every other object is left to Qt's own interfaces.
+QAccessibleInterface* alertInterface(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr || !widget->isWindow() || widget->objectName() != kBubbleName) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+}
+
 const SymbolIcon* findIcon(const QString& symbol) {
     for (const SymbolIcon& entry : kIcons) {
         if (entry.symbol == symbol) {
@@ -58,6 +73,9 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
         setWindowTitle(QStringLiteral("Brimwell toast"));
+        setObjectName(kBubbleName);
+        static const bool alertsInstalled = (QAccessible::installFactory(&alertInterface), true);
+        Q_UNUSED(alertsInstalled);
         QFont font = this->font();
         font.setPointSizeF(12);
         font.setWeight(QFont::Medium);
@@ -67,6 +85,7 @@ public:
     void setContent(const QString& text, const QIcon& icon) {
         text_ = text;
         icon_ = icon;
+        setAccessibleName(text);
         const QFontMetrics metrics(font());
         const int height = std::max(kIconSize, metrics.height()) + 2 * kInsetY;
         const int width = kIconSize + kSpacing + metrics.horizontalAdvance(text_) + 2 * kInsetX;
@@ -161,6 +180,10 @@ void ToastController::show(const QString& text, const QString& symbol, const QRe
         fade_->start();
     }
     window_->raise();
+    // Qt tells screen readers of no tooltip-type window that shows; the toast is announced
+    // here, at each new text too.
+    QAccessibleEvent shown(window_.data(), QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
     hideTimer_.start();
 }
 

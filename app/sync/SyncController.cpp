@@ -208,7 +208,7 @@ void SyncController::finishPass(const PassResult& result) {
 
 QString SyncController::folderDisplay(const QString& path, const QString& homeFolder) {
     if (path.isEmpty()) {
-        return QStringLiteral("No folder chosen");
+        return tr("No folder chosen");
     }
     const QString home = QDir::cleanPath(homeFolder);
     if (home.isEmpty() || home == u'/') {
@@ -233,12 +233,13 @@ QString SyncController::statusText(bool enabled, const QString& folderPath,
         return tr("Choose a folder your computers share");
     }
     if (!folderRefusal.isEmpty()) {
-        return tr("Folder not used: %1").arg(folderRefusal);
+        return tr("Folder not used: %1")
+            .arg(QCoreApplication::translate("SyncController", folderRefusal.toUtf8().constData()));
     }
     QStringList parts;
     if (peerCount >= 1) {
         parts.append(peerCount == 1 ? tr("1 other computer")
-                                    : tr("%1 other computers").arg(peerCount));
+                                    : tr("%n other computers", nullptr, peerCount));
     }
     parts.append(lastSync.isValid() ? tr("synced %1").arg(shortRelativeTime(lastSync, now))
                                     : tr("starting…"));

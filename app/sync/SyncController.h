@@ -137,7 +137,8 @@ public:
     // `homeFolder` abbreviated to "~".
     static QString folderDisplay(const QString& path, const QString& homeFolder);
     // The one-line status for the given state at `now`; `folderRefusal` is why the last
-    // pass did not use the folder (empty when it did).
+    // pass did not use the folder (empty when it did), in the user's language when it is
+    // one of the pass's fixed reasons.
     static QString statusText(bool enabled, const QString& folderPath, const QString& folderRefusal,
                               int peerCount, const QDateTime& lastSync, const QDateTime& now);
 

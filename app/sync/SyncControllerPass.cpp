@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -43,16 +44,17 @@ Result<void> createFolder(const QString& folder) {
     return PrivateFolder::create(folder);
 }
 
-// Why `folder` could not be opened as a folder.
+// Why `folder` could not be opened as a folder. The fixed reasons here and in folderRefusal
+// are traced in English and shown in the user's language (statusText translates them).
 QString openRefusal(const QString& folder, int error) {
     struct stat status {};
     if (error != ENOTDIR) {
         return systemError(error).message;
     }
     if (::lstat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        return QStringLiteral("a link, which is not followed");
+        return QStringLiteral(QT_TRANSLATE_NOOP("SyncController", "a link, which is not followed"));
     }
-    return QStringLiteral("not a folder");
+    return QStringLiteral(QT_TRANSLATE_NOOP("SyncController", "not a folder"));
 }
 
 // Why sync must not use the folder open at `fd`, found at `folder`, if it must not. Another
@@ -64,7 +66,7 @@ std::optional<QString> folderRefusal(int fd, const QString& folder) {
         return systemError(errno).message;
     }
     if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return QStringLiteral("other users can write to it");
+        return QStringLiteral(QT_TRANSLATE_NOOP("SyncController", "other users can write to it"));
     }
     const Result<QString> trusted = TrustedPath::check(folder);
     if (!trusted) {
@@ -74,7 +76,8 @@ std::optional<QString> folderRefusal(int fd, const QString& folder) {
     struct stat checked {};
     if (::stat(QFile::encodeName(*trusted).constData(), &checked) != 0 ||
         checked.st_dev != status.st_dev || checked.st_ino != status.st_ino) {
-        return QStringLiteral("it was replaced while it was checked");
+        return QStringLiteral(
+            QT_TRANSLATE_NOOP("SyncController", "it was replaced while it was checked"));
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "platform/x11/X11GlobalShortcut.h"
 #include "platform/x11/X11KeySender.h"
 #include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11TrayColors.h"
 #include "platform/x11/X11WindowActivator.h"
 #include "platform/x11/X11Workspace.h"
 
@@ -36,6 +37,9 @@ Result<DesktopSession> open(const QString& display) {
     session.globalShortcut = std::move(*globalShortcut);
     if (auto activator = X11WindowActivator::open(display.toLocal8Bit())) {
         session.windowActivator = std::move(*activator);
+    }
+    if (auto trayColors = X11TrayColors::open(display.toLocal8Bit())) {
+        session.trayColors = std::move(*trayColors);
     }
     return session;
 }

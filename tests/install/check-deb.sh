@@ -40,4 +40,10 @@ for file in bin/brimwell share/applications/com.quenmarsh.brimwell.desktop \
   grep -qx ".$prefix/$file" <<<"$contents" || fail "the package lacks $prefix/$file"
 done
 grep -q "/brimwell/libbrimwell_ocr.so$" <<<"$contents" || fail "the package lacks the OCR module"
+source=$(sed -n 's/^Brimwell_SOURCE_DIR:STATIC=//p' "$build/CMakeCache.txt")
+for ts in "$source"/translations/brimwell_*.ts; do
+  [ -e "$ts" ] || continue
+  qm=share/brimwell/translations/$(basename "$ts" .ts).qm
+  grep -qx ".$prefix/$qm" <<<"$contents" || fail "the package lacks $prefix/$qm"
+done
 echo "check-deb: $(basename "$deb"): Depends: $depends; Recommends: $recommends"

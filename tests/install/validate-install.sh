@@ -13,10 +13,17 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "validate-install: $*" >&2; exit 1; }
 [ -x "$prefix/bin/brimwell" ] || fail "no executable bin/brimwell"
 [ -f "$prefix/$libdir/brimwell/libbrimwell_ocr.so" ] || fail "no OCR module in $libdir/brimwell"
+source=$(sed -n 's/^Brimwell_SOURCE_DIR:STATIC=//p' "$build/CMakeCache.txt")
+for ts in "$source"/translations/brimwell_*.ts; do
+  [ -e "$ts" ] || continue
+  qm=share/brimwell/translations/$(basename "$ts" .ts).qm
+  [ -s "$prefix/$qm" ] || fail "no translation $qm"
+done
 desktop=$prefix/share/applications/com.quenmarsh.brimwell.desktop
 metainfo=$prefix/share/metainfo/com.quenmarsh.brimwell.metainfo.xml
 icon=$prefix/share/icons/hicolor/scalable/apps/brimwell.svg
-for f in "$desktop" "$metainfo" "$icon"; do
+symbolic=$prefix/share/icons/hicolor/symbolic/apps
+for f in "$desktop" "$metainfo" "$icon" "$symbolic/brimwell-symbolic.svg" "$symbolic/brimwell-paused-symbolic.svg"; do
   [ -f "$f" ] || fail "missing ${f#"$prefix"/}"
 done
 

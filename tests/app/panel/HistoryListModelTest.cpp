@@ -154,6 +154,47 @@ TEST_F(HistoryListModelTest, OnlyTheFirstNineRowsHaveACtrlDigit) {
     }
 }
 
+TEST_F(HistoryListModelTest, ACardReadsAsItsTitleItsKindInWordsAndItsApp) {
+    struct Case {
+        const char* name;
+        QList<ContentBlob> blobs;
+        std::optional<QString> app;
+        QString spoken;  // what follows the title
+    };
+    const QList<Case> cases = {
+        {"prose, no app", {{Types::plainText, "Meet at noon"}}, std::nullopt, ", text"},
+        {"an empty app id", {{Types::plainText, "Lunch?"}}, QString(), ", text"},
+        {"a link",
+         {{Types::plainText, "https://example.com/a"}},
+         QStringLiteral("org.example.Browser"),
+         ", link, from org.example.Browser"},
+        {"rich text",
+         {{Types::html, "<b>Hi</b>"}, {Types::plainText, "Hi there"}},
+         QStringLiteral("org.example.Writer"),
+         ", formatted text, from org.example.Writer"},
+        {"an image", {{Types::png, TestImages::solid(QSize(40, 30), Qt::red)}}, {}, ", image"},
+        {"one file", {fileBlob(QStringLiteral("a.txt"), 0)}, {}, ", file"},
+        {"two files",
+         {fileBlob(QStringLiteral("b.txt"), 0), fileBlob(QStringLiteral("c.txt"), 1)},
+         {},
+         ", 2 files"},
+        {"another kind", {{QStringLiteral("com.example.sketch"), "data"}}, {}, ", other content"},
+    };
+    int secondsAgo = 100;
+    QList<ClipItem> clips;
+    for (const Case& c : cases) {
+        clips.append(
+            record(ClipBuilder::makeItem(c.blobs, c.app, std::nullopt, now.addSecs(-secondsAgo--)),
+                   c.blobs));
+    }
+    model_->resetForShow();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_FALSE(clips[i].title.isEmpty());
+        EXPECT_EQ(value(clips[i], "accessibleName").toString(), clips[i].title + cases[i].spoken);
+    }
+}
+
 // A clip as a list holds it; `title` stands for any field a card shows.
 ClipItem listed(int64_t id, const QString& title = {}) {
     ClipItem item;

@@ -1,3 +1,4 @@
+#include "app/shell/FakeTrayWatcher.h"
 #include "app/support/BrimwellHome.h"
 #include "support/PrivateSessionBus.h"
 #include "support/WaitUntil.h"
@@ -7,64 +8,9 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QProcess>
 
 namespace {
-
-const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
-
-// A StatusNotifierItem host as a desktop's panel runs it: the watcher that tray icons register
-// with, on a private session bus. It only remembers who registered.
-class FakeTrayWatcher : public QDBusVirtualObject {
-public:
-    explicit FakeTrayWatcher(QDBusConnection bus) : bus_(std::move(bus)) {}
-
-    bool start() {
-        return bus_.registerService(kWatcherService) &&
-               bus_.registerVirtualObject(kWatcherPath, this);
-    }
-
-    // The bus names of the registered items.
-    QStringList items;
-
-    QString introspect(const QString&) const override {
-        return QStringLiteral(
-            "<interface name=\"org.kde.StatusNotifierWatcher\">"
-            "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/>"
-            "</method>"
-            "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
-            "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
-            "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
-            "</interface>");
-    }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() == "RegisterStatusNotifierItem") {
-            const QString item = message.arguments().value(0).toString();
-            items.append(item.startsWith('/') ? message.service() : item);
-            connection.send(message.createReply());
-            return true;
-        }
-        const QVariantMap properties{{"IsStatusNotifierHostRegistered", true},
-                                     {"ProtocolVersion", 0},
-                                     {"RegisteredStatusNotifierItems", items}};
-        if (message.member() == "Get") {
-            const QVariant value = properties.value(message.arguments().value(1).toString());
-            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
-            return true;
-        }
-        if (message.member() == "GetAll") {
-            connection.send(message.createReply(properties));
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QDBusConnection bus_;
-};
 
 // The title and text of a StatusNotifierItem's ToolTip property, (sa(iiay)ss).
 QString toolTipOf(const QDBusConnection& bus, const QString& item) {

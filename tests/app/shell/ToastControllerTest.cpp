@@ -1,7 +1,9 @@
 #include "app/shell/ToastController.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QProcess>
 
 namespace {
 
@@ -38,6 +40,111 @@ TEST(ToastControllerTest, TheSymbolIsDrawnInTheAccentColour) {
             }
         }
         EXPECT_GT(drawn, 20);
+    }
+}
+
+// A change of the toast window, as the probe saw it.
+struct ToastChange {
+    QString change;
+    qint64 at = 0;
+    QString mapState;
+    QString text;
+};
+
+// The changes of the toast window while `toasts` are shown on an X server, with the
+// desktop's animations on or off: the first at once, each later one ("<text>@<when>") when
+// <when> says, in milliseconds after the first or "end" (once the toast before it ends).
+QList<ToastChange> toastChanges(bool motion, const QStringList& toasts) {
+    XvfbServer server;
+    if (!server.isRunning()) {
+        ADD_FAILURE() << server.isRunning().message();
+        return {};
+    }
+    QProcess probe;
+    QProcessEnvironment environment = server.environment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    probe.setProcessEnvironment(environment);
+    probe.start(BRIMWELL_TOAST_PROBE, QStringList{motion ? "motion" : "still"} + toasts);
+    if (!probe.waitForFinished(120'000) || probe.exitCode() != 0) {
+        ADD_FAILURE() << "the probe failed: " << probe.readAllStandardError().toStdString();
+        return {};
+    }
+    QList<ToastChange> changes;
+    for (const QString& line :
+         QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        changes.append({line.section(' ', 0, 0), line.section(' ', 1, 1).toLongLong(),
+                        line.section(' ', 2, 2), line.section(' ', 3)});
+    }
+    return changes;
+}
+
+std::string describe(const QList<ToastChange>& changes) {
+    QStringList lines;
+    for (const ToastChange& change : changes) {
+        lines.append(QString("%1 %2 %3 %4")
+                         .arg(change.change)
+                         .arg(change.at)
+                         .arg(change.mapState, change.text));
+    }
+    return lines.join("; ").toStdString();
+}
+
+// The least time a toast stays: its hide timer is a coarse one, which may fire up to 5%
+// early.
+constexpr qint64 kLeastShownMsecs =
+    ToastController::showDuration.count() - ToastController::showDuration.count() / 20;
+
+// Each confirmation is a window the X server maps, and unmaps once its time is up.
+TEST(ToastWindowTest, EachToastIsMappedAndUnmappedAfterItsTime) {
+    for (const bool motion : {false, true}) {
+        for (const QString text : {"Pasted", "Copied", "Copied as plain text"}) {
+            SCOPED_TRACE((motion ? "motion: " : "still: ") + text.toStdString());
+            const QList<ToastChange> changes = toastChanges(motion, {text});
+            ASSERT_EQ(changes.size(), 2) << describe(changes);
+            EXPECT_EQ(changes[0].change, "shown");
+            EXPECT_EQ(changes[0].mapState, "viewable");
+            EXPECT_EQ(changes[0].text, text);
+            EXPECT_EQ(changes[1].change, "hidden");
+            EXPECT_EQ(changes[1].mapState, "unmapped");
+            EXPECT_EQ(changes[1].text, text);
+            EXPECT_GE(changes[1].at - changes[0].at, kLeastShownMsecs) << describe(changes);
+        }
+    }
+}
+
+// A toast shown while an older one is up, about to go or fading out stays for its own full
+// time: neither the older toast's timer nor the end of its fade hides it.
+TEST(ToastWindowTest, ANewerToastStaysForItsFullTime) {
+    const struct {
+        const char* when;
+        QString at;
+    } cases[] = {
+        {"at once", "0"},
+        {"just before the older one's time is up",
+         QString::number(ToastController::showDuration.count() - 100)},
+        {"as the older one's time is up (it starts fading out, or is hidden)", "end"},
+    };
+    for (const bool motion : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(motion ? "motion: " : "still: ") + c.when);
+            const QList<ToastChange> changes =
+                toastChanges(motion, {"Pasted", "Copied as plain text@" + c.at});
+            qsizetype newer = -1;
+            for (qsizetype i = 0; i < changes.size(); ++i) {
+                if (changes[i].change == "shown" && changes[i].text == "Copied as plain text") {
+                    newer = i;
+                }
+            }
+            ASSERT_GE(newer, 0) << describe(changes);
+            EXPECT_EQ(changes[newer].mapState, "viewable");
+            // After the newer toast, the window is hidden once: when its own time is up.
+            ASSERT_EQ(changes.size(), newer + 2) << describe(changes);
+            const ToastChange& hidden = changes.last();
+            EXPECT_EQ(hidden.change, "hidden");
+            EXPECT_EQ(hidden.mapState, "unmapped");
+            EXPECT_EQ(hidden.text, "Copied as plain text");
+            EXPECT_GE(hidden.at - changes[newer].at, kLeastShownMsecs) << describe(changes);
+        }
     }
 }
 

@@ -15,8 +15,7 @@ TrayDesktop::TrayDesktop() {
         return;
     }
     windowManager_ = startHelper("evilwm", {"-fn", "fixed"});
-    tray_ = startHelper("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request",
-                                   "--height", "24"});
+    tray_ = startTray();
     running_ = windowManager_ && tray_ && waitUntil([&] {
                    return !search({"--classname", "panel"}).isEmpty();
                });
@@ -42,6 +41,22 @@ std::unique_ptr<QProcess> TrayDesktop::startHelper(const QString& program,
     process->setStandardErrorFile(QProcess::nullDevice());
     process->start(program, arguments);
     return process->waitForStarted(kToolTimeoutMs) ? std::move(process) : nullptr;
+}
+
+std::unique_ptr<QProcess> TrayDesktop::startTray() {
+    return startHelper("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request",
+                                  "--height", "24"});
+}
+
+bool TrayDesktop::restartTray() {
+    tray_->kill();
+    tray_->waitForFinished(kToolTimeoutMs);
+    const auto panelShown = [&] { return !search({"--classname", "panel"}).isEmpty(); };
+    if (!waitUntil([&] { return !panelShown(); })) {
+        return false;
+    }
+    tray_ = startTray();
+    return tray_ && waitUntil(panelShown);
 }
 
 QProcessEnvironment TrayDesktop::environment() const {

@@ -25,6 +25,10 @@ public:
     const XvfbServer& server() const { return server_; }
     BrimwellHome& home() { return home_; }
 
+    // Stops the tray host and starts it again, as a desktop's panel that restarts; true once
+    // the new one is up.
+    bool restartTray();
+
     // The home's environment on this display, with the trace on.
     QProcessEnvironment environment() const;
 
@@ -55,6 +59,7 @@ public:
 
 private:
     std::unique_ptr<QProcess> startHelper(const QString& program, const QStringList& arguments);
+    std::unique_ptr<QProcess> startTray();
 
     XvfbServer server_;
     BrimwellHome home_;
