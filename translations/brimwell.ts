@@ -154,6 +154,24 @@
     </message>
 </context>
 <context>
+    <name>CardView</name>
+    <message>
+        <source>pinned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>number %1 in the paste stack</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FilterTabs</name>
+    <message>
+        <source>Show</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>GearMenu</name>
     <message>
         <source>Settings…</source>
@@ -169,6 +187,14 @@
     </message>
     <message>
         <source>Quit Brimwell</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings, pausing, clearing the history and quitting</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -196,6 +222,49 @@
     </message>
     <message>
         <source>Brimwell %1 is available</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HistoryListModel</name>
+    <message>
+        <source>%1, %2</source>
+        <comment>clip title, kind</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2, from %3</source>
+        <comment>clip title, kind, app name</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>formatted text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>other content</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -357,6 +426,13 @@
     </message>
 </context>
 <context>
+    <name>SettingLabel</name>
+    <message>
+        <source>More about %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SettingsAppChooser</name>
     <message>
         <source>Choose an App</source>
@@ -391,6 +467,10 @@
     </message>
     <message>
         <source>Stop ignoring this app</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, not installed</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -607,6 +687,10 @@
         <source>Brimwell Settings</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Settings sections</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ShelfEmptyState</name>
@@ -628,6 +712,13 @@
     </message>
     <message>
         <source>Nothing copied yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ShelfRow</name>
+    <message>
+        <source>Clips</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -689,6 +780,22 @@
     </message>
     <message>
         <source>Clear the paste stack</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste stack</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StackChip</name>
+    <message>
+        <source>%1. %2</source>
+        <comment>place in the paste stack, clip title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Take out of the stack</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
