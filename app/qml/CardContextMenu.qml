@@ -4,7 +4,7 @@ import QtQuick.Controls
 // The actions on one card, in the order the card's secondary click lists them. The card
 // says whether its clip is stacked and pinned when it opens the menu, and carries out what
 // is chosen.
-Menu {
+FittedMenu {
     id: menu
 
     property bool inStack

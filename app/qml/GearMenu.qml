@@ -26,7 +26,7 @@ ToolButton {
     }
     background: null
 
-    Menu {
+    FittedMenu {
         id: menu
         y: gear.height
 
