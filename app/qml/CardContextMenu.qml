@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 
 // The actions on one card, in the order the card's secondary click lists them. The card
 // says whether its clip is stacked and pinned when it opens the menu, and carries out what

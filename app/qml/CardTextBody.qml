@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 
 // The preview of a clip's text: at most six lines from the top-leading corner, monospaced for
 // code, in the link colour for a URL, with an optional tag in the top-trailing corner.

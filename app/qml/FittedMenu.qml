@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 
 // A menu as wide as its widest shown entry needs, so that no entry is cut off in a language
 // with longer words; never narrower than the style's own menu.

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 
 // A small "i" that tells more about a setting: its tooltip is the text, and a click opens
 // a popover with the same text above it; a second click (or Escape) closes it.

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 
 // A tooltip whose text is shown as it is, never read as markup: it may carry a clip's
 // title or an app's id.

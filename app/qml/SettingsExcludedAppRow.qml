@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 import QtQuick.Layouts
 
 // One ignored app: its icon, its name, "Not installed" when no desktop entry is found, and

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 
 // A pop-up picker over [{value, text}] entries; `picked` gives the value the user chose.
 ComboBox {

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 
 // The settings window: a bar of four tabs above the chosen tab's form. Its size is the
 // controller's: the view reports the shown tab's height in `contentHeight`, and the

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 
 // The field that records the shortcut opening the panel. A click (or Space) starts
 // recording; the next combination with a key other than a modifier replaces the shortcut,

@@ -52,6 +52,23 @@ QList<int> textsWithoutFormat(const QStringList& source) {
     return found;
 }
 
+// Every view names the style of its controls. The app's views share one engine, and there
+// a bare "import QtQuick.Controls" takes whichever style a view imported first, so the
+// settings window's look would depend on whether the panel was opened before it.
+TEST(QmlViewsTest, EveryViewNamesTheStyleOfItsControls) {
+    static const QRegularExpression bareImport(QStringLiteral("^import QtQuick\\.Controls\\s*$"),
+                                               QRegularExpression::MultilineOption);
+    const QStringList views =
+        QDir(QStringLiteral(":/Brimwell")).entryList({QStringLiteral("*.qml")});
+    ASSERT_FALSE(views.isEmpty());
+    for (const QString& view : views) {
+        QFile file(QStringLiteral(":/Brimwell/") + view);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << view.toStdString();
+        EXPECT_FALSE(bareImport.match(QString::fromUtf8(file.readAll())).hasMatch())
+            << view.toStdString() << ": imports QtQuick.Controls without a style";
+    }
+}
+
 // No view reads text as markup, where a clip's title, an app's name or a file's name could
 // make it load an image from anywhere: every Text and Label says its format, and tooltips
 // are PlainToolTip (the attached ToolTip's label reads markup).
