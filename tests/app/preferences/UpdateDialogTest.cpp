@@ -2,11 +2,11 @@
 #include "app/preferences/FeedSigner.h"
 #include "app/preferences/UpdateController.h"
 #include "app/settings/AppSettings.h"
+#include "app/support/ProbeOutput.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -14,16 +14,9 @@ namespace {
 // The lines of the update dialog's labels, as a screen reader reads them, for a check
 // that failed with `error`.
 QStringList dialogLabels(const QString& error) {
-    QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    probe.setProcessEnvironment(environment);
-    probe.start(BRIMWELL_UPDATE_DIALOG_PROBE, {error});
-    if (!probe.waitForFinished(120'000) || probe.exitCode() != 0) {
-        ADD_FAILURE() << "the probe failed: " << probe.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return probeOutput(BRIMWELL_UPDATE_DIALOG_PROBE, {error}, environment);
 }
 
 // What a server says reaches the dialog as it was written: markup in it is neither drawn

@@ -1,7 +1,6 @@
 #include "app/shell/TrayDesktop.h"
+#include "app/support/StoredClips.h"
 
-#include "core/HistoryStore.h"
-#include "core/PasteboardTypes.h"
 #include "support/WaitUntil.h"
 #include "support/Xclip.h"
 
@@ -14,41 +13,6 @@
 #include <cstring>
 
 namespace {
-
-// Stores one text clip per title, the ones in `pinned` pinned; returns their ids.
-QList<int64_t> storeClips(const BrimwellHome& home, const QStringList& titles,
-                          const QStringList& pinned = {}) {
-    QDir().mkpath(home.historyFolder());
-    auto store = HistoryStore::open(home.historyFile());
-    EXPECT_TRUE(store.has_value());
-    QList<int64_t> ids;
-    for (const QString& title : titles) {
-        ClipItem item;
-        item.createdAt = item.lastUsedAt = QDateTime::currentDateTimeUtc();
-        item.title = title;
-        item.hash = QString::number(qHash(title), 16).rightJustified(64, u'0');
-        const Result<ClipItem> recorded =
-            (*store)->record(item, {{PasteboardTypes::plainText, title.toUtf8(), 0}});
-        EXPECT_TRUE(recorded.has_value() && recorded->id.has_value());
-        const int64_t id = recorded ? recorded->id.value_or(0) : 0;
-        ids.append(id);
-        if (pinned.contains(title)) {
-            EXPECT_TRUE((*store)->setPinned(id, true).has_value());
-        }
-    }
-    return ids;
-}
-
-QStringList storedTitles(const BrimwellHome& home) {
-    auto store = HistoryStore::open(home.historyFile());
-    EXPECT_TRUE(store.has_value());
-    QStringList titles;
-    for (const ClipItem& item : (*store)->allItems().value_or(QList<ClipItem>())) {
-        titles.append(item.title);
-    }
-    titles.sort();
-    return titles;
-}
 
 // The tray icon's place once the host shows it; empty when it never does.
 QRect shownTrayIcon(const TrayDesktop& desktop) {
@@ -72,7 +36,7 @@ TEST(AppLaunchTest, ShowOpensThePanelAndHideAfterClosesIt) {
 TEST(AppLaunchTest, WithPersistenceOffOnlyPinnedClipsOutliveTheStart) {
     TrayDesktop desktop;
     ASSERT_TRUE(desktop.isRunning());
-    storeClips(desktop.home(), {"kept pinned", "dropped"}, {"kept pinned"});
+    storeTextClips(desktop.home(), {"kept pinned", "dropped"}, {"kept pinned"});
     ASSERT_EQ(desktop.runBrimwell({"--set", "persistHistory=false"}).exitStatus, 0);
     ASSERT_TRUE(desktop.startApp());
     EXPECT_TRUE(desktop.appTrace().contains("persistence off: cleared unpinned history at launch"));
@@ -194,7 +158,7 @@ TEST(AppInstanceTest, AUrlStartsTheAppWhenNoneRunsAndAStaleSocketIsTakenOver) {
 TEST(AppInstanceTest, RestoreHandsTheClipToTheRunningApp) {
     TrayDesktop desktop;
     ASSERT_TRUE(desktop.isRunning());
-    const QList<int64_t> ids = storeClips(desktop.home(), {"restored through the app"});
+    const QList<int64_t> ids = storeTextClips(desktop.home(), {"restored through the app"});
     ASSERT_TRUE(desktop.startApp());
     const BrimwellHome::Run restore = desktop.runBrimwell({"--restore", QString::number(ids[0])});
     ASSERT_TRUE(restore.finished);

@@ -1,33 +1,16 @@
 #include "app/shell/TrayDesktop.h"
-#include "core/HistoryStore.h"
-#include "core/PasteboardTypes.h"
+#include "app/support/ProbeOutput.h"
+#include "app/support/StoredClips.h"
 #include "support/WaitUntil.h"
 #include "support/Xclip.h"
-#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
-#include <QDir>
-#include <QProcess>
 
 namespace {
 
 // What the clear-history question shows, and what it answers when `button` is clicked.
 QStringList clearDialog(const QString& button) {
-    XvfbServer server;
-    if (!server.isRunning()) {
-        ADD_FAILURE() << server.isRunning().message();
-        return {};
-    }
-    QProcess probe;
-    QProcessEnvironment environment = server.environment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    probe.setProcessEnvironment(environment);
-    probe.start(BRIMWELL_CLEAR_DIALOG_PROBE, {button});
-    if (!probe.waitForFinished(120'000) || probe.exitCode() != 0) {
-        ADD_FAILURE() << "the probe failed: " << probe.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return probeOutputOnXvfb(BRIMWELL_CLEAR_DIALOG_PROBE, {button});
 }
 
 TEST(ClearHistoryDialogTest, AsksWithThreeButtonsAndAnswersWithTheOneClicked) {
@@ -53,36 +36,6 @@ TEST(ClearHistoryDialogTest, AsksWithThreeButtonsAndAnswersWithTheOneClicked) {
         SCOPED_TRACE(c.button.toStdString());
         EXPECT_EQ(clearDialog(c.button), shown + QStringList{c.choice});
     }
-}
-
-// Stores one text clip per title, the ones in `pinned` pinned.
-void storeClips(const BrimwellHome& home, const QStringList& titles, const QStringList& pinned) {
-    ASSERT_TRUE(QDir().mkpath(home.historyFolder()));
-    auto store = HistoryStore::open(home.historyFile());
-    ASSERT_TRUE(store.has_value());
-    for (const QString& title : titles) {
-        ClipItem item;
-        item.createdAt = item.lastUsedAt = QDateTime::currentDateTimeUtc();
-        item.title = title;
-        item.hash = QString::number(qHash(title), 16).rightJustified(64, u'0');
-        const Result<ClipItem> recorded =
-            (*store)->record(item, {{PasteboardTypes::plainText, title.toUtf8(), 0}});
-        ASSERT_TRUE(recorded.has_value() && recorded->id.has_value());
-        if (pinned.contains(title)) {
-            ASSERT_TRUE((*store)->setPinned(*recorded->id, true).has_value());
-        }
-    }
-}
-
-QStringList storedTitles(const BrimwellHome& home) {
-    auto store = HistoryStore::open(home.historyFile());
-    EXPECT_TRUE(store.has_value());
-    QStringList titles;
-    for (const ClipItem& item : (*store)->allItems().value_or(QList<ClipItem>())) {
-        titles.append(item.title);
-    }
-    titles.sort();
-    return titles;
 }
 
 // Opens the question from the tray menu's "Clear History…" and returns its window; empty
@@ -137,7 +90,7 @@ TEST(ClearHistoryTest, EachAnswerLeavesTheHistoryItSays) {
         SCOPED_TRACE(c.answer);
         TrayDesktop desktop;
         ASSERT_TRUE(desktop.isRunning());
-        storeClips(desktop.home(), clips, {"pinned note"});
+        storeTextClips(desktop.home(), clips, {"pinned note"});
         ASSERT_TRUE(desktop.startApp());
         const QString question = openClearQuestion(desktop);
         ASSERT_FALSE(question.isEmpty()) << "no question came up";

@@ -1,9 +1,8 @@
 #include "app/shell/StatusItemController.h"
-#include "support/XvfbServer.h"
+#include "app/support/ProbeOutput.h"
 
 #include <gtest/gtest.h>
 #include <QPalette>
-#include <QProcess>
 
 namespace {
 
@@ -56,21 +55,8 @@ TEST(StatusItemControllerTest, TheIconTakesTheTraysColourElseTheDesktops) {
 // The entries of the tray icon's open menu as a screen reader reads them, once the app
 // was told of an available update `version` (none: not told).
 QStringList trayMenuEntries(const QString& version) {
-    XvfbServer server;
-    if (!server.isRunning()) {
-        ADD_FAILURE() << server.isRunning().message();
-        return {};
-    }
-    QProcess probe;
-    QProcessEnvironment environment = server.environment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    probe.setProcessEnvironment(environment);
-    probe.start(BRIMWELL_TRAY_MENU_PROBE, version.isEmpty() ? QStringList() : QStringList{version});
-    if (!probe.waitForFinished(120'000) || probe.exitCode() != 0) {
-        ADD_FAILURE() << "the probe failed: " << probe.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return probeOutputOnXvfb(BRIMWELL_TRAY_MENU_PROBE,
+                             version.isEmpty() ? QStringList() : QStringList{version});
 }
 
 // The update entry, between the separator and "Quit Brimwell", says which version is

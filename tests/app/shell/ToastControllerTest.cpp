@@ -1,9 +1,8 @@
 #include "app/shell/ToastController.h"
-#include "support/XvfbServer.h"
+#include "app/support/ProbeOutput.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
-#include <QProcess>
 
 namespace {
 
@@ -55,23 +54,10 @@ struct ToastChange {
 // desktop's animations on or off: the first at once, each later one ("<text>@<when>") when
 // <when> says, in milliseconds after the first or "end" (once the toast before it ends).
 QList<ToastChange> toastChanges(bool motion, const QStringList& toasts) {
-    XvfbServer server;
-    if (!server.isRunning()) {
-        ADD_FAILURE() << server.isRunning().message();
-        return {};
-    }
-    QProcess probe;
-    QProcessEnvironment environment = server.environment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    probe.setProcessEnvironment(environment);
-    probe.start(BRIMWELL_TOAST_PROBE, QStringList{motion ? "motion" : "still"} + toasts);
-    if (!probe.waitForFinished(120'000) || probe.exitCode() != 0) {
-        ADD_FAILURE() << "the probe failed: " << probe.readAllStandardError().toStdString();
-        return {};
-    }
+    const QStringList lines =
+        probeOutputOnXvfb(BRIMWELL_TOAST_PROBE, QStringList{motion ? "motion" : "still"} + toasts);
     QList<ToastChange> changes;
-    for (const QString& line :
-         QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : lines) {
         changes.append({line.section(' ', 0, 0), line.section(' ', 1, 1).toLongLong(),
                         line.section(' ', 2, 2), line.section(' ', 3)});
     }

@@ -1,7 +1,7 @@
 #include "app/preferences/ThemeController.h"
 #include "app/settings/AppSettings.h"
 #include "app/shell/TrayDesktop.h"
-#include "core/HistoryStore.h"
+#include "app/support/StoredClips.h"
 #include "support/WaitUntil.h"
 #include "support/Xclip.h"
 
@@ -61,17 +61,6 @@ TEST(UpdateEntriesTest, TheGearMenuHasAnUpdateEntryOnlyWhenTheAppOffersUpdates) 
     const QStringList without = gearMenuEntries(false);
     EXPECT_FALSE(without.contains("Check for Updates…")) << without.join(", ").toStdString();
     EXPECT_TRUE(without.contains("Quit Brimwell")) << without.join(", ").toStdString();
-}
-
-QStringList storedTitles(const BrimwellHome& home) {
-    auto store = HistoryStore::open(home.historyFile());
-    QStringList titles;
-    if (store) {
-        for (const ClipItem& item : (*store)->allItems().value_or(QList<ClipItem>())) {
-            titles.append(item.title);
-        }
-    }
-    return titles;
 }
 
 // The test build has no update feed: the tray menu has no update entry, so the entry
