@@ -1,6 +1,6 @@
+#include "app/support/CompiledViews.h"
+
 #include <gtest/gtest.h>
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -86,13 +86,9 @@ TEST(AccessibleNamesTest, EveryControlOfTheViewsHasAName) {
                              QStringLiteral("}")};
     EXPECT_EQ(unnamedControls(sample), (QList<int>{2, 8, 17}));
 
-    const QStringList views =
-        QDir(QStringLiteral(":/Brimwell")).entryList({QStringLiteral("*.qml")});
+    const QMap<QString, QString> views = compiledViewSources();
     ASSERT_FALSE(views.isEmpty());
-    for (const QString& view : views) {
-        QFile file(QStringLiteral(":/Brimwell/") + view);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << view.toStdString();
-        const QString source = QString::fromUtf8(file.readAll());
+    for (const auto& [view, source] : views.asKeyValueRange()) {
         EXPECT_EQ(unnamedControls(source.split(u'\n')), QList<int>())
             << view.toStdString() << ": the lines of controls without a name";
         if (source.contains(QStringLiteral("MouseArea {")) ||

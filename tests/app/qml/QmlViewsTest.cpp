@@ -1,8 +1,8 @@
 #include "app/common/QmlViews.h"
+#include "app/support/CompiledViews.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -58,13 +58,10 @@ QList<int> textsWithoutFormat(const QStringList& source) {
 TEST(QmlViewsTest, EveryViewNamesTheStyleOfItsControls) {
     static const QRegularExpression bareImport(QStringLiteral("^import QtQuick\\.Controls\\s*$"),
                                                QRegularExpression::MultilineOption);
-    const QStringList views =
-        QDir(QStringLiteral(":/Brimwell")).entryList({QStringLiteral("*.qml")});
+    const QMap<QString, QString> views = compiledViewSources();
     ASSERT_FALSE(views.isEmpty());
-    for (const QString& view : views) {
-        QFile file(QStringLiteral(":/Brimwell/") + view);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << view.toStdString();
-        EXPECT_FALSE(bareImport.match(QString::fromUtf8(file.readAll())).hasMatch())
+    for (const auto& [view, source] : views.asKeyValueRange()) {
+        EXPECT_FALSE(bareImport.match(source).hasMatch())
             << view.toStdString() << ": imports QtQuick.Controls without a style";
     }
 }
@@ -73,8 +70,7 @@ TEST(QmlViewsTest, EveryViewNamesTheStyleOfItsControls) {
 // make it load an image from anywhere: every Text and Label says its format, and tooltips
 // are PlainToolTip (the attached ToolTip's label reads markup).
 TEST(QmlViewsTest, EveryTextSaysItsFormatAndNoToolTipReadsMarkup) {
-    const QStringList views =
-        QDir(QStringLiteral(":/Brimwell")).entryList({QStringLiteral("*.qml")});
+    const QMap<QString, QString> views = compiledViewSources();
     ASSERT_FALSE(views.isEmpty());
     const QStringList sample{QStringLiteral("Item {"),
                              QStringLiteral("    Text {"),
@@ -85,10 +81,7 @@ TEST(QmlViewsTest, EveryTextSaysItsFormatAndNoToolTipReadsMarkup) {
                              QStringLiteral("    }"),
                              QStringLiteral("}")};
     EXPECT_EQ(textsWithoutFormat(sample), QList<int>{2});
-    for (const QString& view : views) {
-        QFile file(QStringLiteral(":/Brimwell/") + view);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << view.toStdString();
-        const QString source = QString::fromUtf8(file.readAll());
+    for (const auto& [view, source] : views.asKeyValueRange()) {
         EXPECT_EQ(textsWithoutFormat(source.split(u'\n')), QList<int>())
             << view.toStdString() << ": the lines of Texts without textFormat";
         EXPECT_FALSE(source.contains(QStringLiteral("ToolTip.text")))
