@@ -10,15 +10,24 @@ constexpr int kToolTimeoutMs = 30'000;
 
 }  // namespace
 
-TrayDesktop::TrayDesktop() {
+TrayDesktop::TrayDesktop(Tray tray) {
     if (!server_.isRunning()) {
         return;
     }
     windowManager_ = startHelper("evilwm", {"-fn", "fixed"});
-    tray_ = startTray();
-    running_ = windowManager_ && tray_ && waitUntil([&] {
-                   return !search({"--classname", "panel"}).isEmpty();
-               });
+    if (tray == Tray::None) {
+        // Up once it announces what it supports, the work area among it.
+        running_ = windowManager_ && waitUntil([&] {
+                       return runTool("xprop", {"-root", "_NET_SUPPORTED"})
+                           .value_or(QByteArray())
+                           .contains("_NET_WORKAREA");
+                   });
+    } else {
+        tray_ = startTray();
+        running_ = windowManager_ && tray_ && waitUntil([&] {
+                       return !search({"--classname", "panel"}).isEmpty();
+                   });
+    }
     // The first launch's welcome card would take the focus from what a test opens; the
     // tests of the card clear this again.
     running_ = running_ && home_.run({"--set", "hasSeenWelcome=true"}).exitStatus == 0;
@@ -93,16 +102,36 @@ BrimwellHome::Run TrayDesktop::runBrimwell(const QStringList& arguments) const {
     return home_.run(arguments, environment());
 }
 
-QStringList TrayDesktop::search(const QStringList& arguments) const {
-    QProcess xdotool;
-    xdotool.setProcessEnvironment(server_.environment());
-    xdotool.start("xdotool", QStringList{"search"} + arguments);
-    if (!xdotool.waitForFinished(kToolTimeoutMs)) {
-        xdotool.kill();
-        xdotool.waitForFinished();
-        return {};
+std::optional<QByteArray> TrayDesktop::runTool(const QString& program,
+                                               const QStringList& arguments) const {
+    QProcess tool;
+    tool.setProcessEnvironment(server_.environment());
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(kToolTimeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return std::nullopt;
     }
-    return QString::fromLatin1(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return tool.readAllStandardOutput();
+}
+
+QStringList TrayDesktop::search(const QStringList& arguments) const {
+    return QString::fromLatin1(
+               runTool("xdotool", QStringList{"search"} + arguments).value_or(QByteArray()))
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+bool TrayDesktop::setWorkArea(const QRect& workArea) const {
+    const QString value = QStringLiteral("%1, %2, %3, %4")
+                              .arg(workArea.x())
+                              .arg(workArea.y())
+                              .arg(workArea.width())
+                              .arg(workArea.height());
+    return runTool("xprop", {"-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", value})
+        .has_value();
 }
 
 bool TrayDesktop::panelVisible() const {
@@ -110,15 +139,14 @@ bool TrayDesktop::panelVisible() const {
 }
 
 QRect TrayDesktop::geometry(const QString& window) const {
-    QProcess xdotool;
-    xdotool.setProcessEnvironment(server_.environment());
-    xdotool.start("xdotool", {"getwindowgeometry", "--shell", window});
-    if (!xdotool.waitForFinished(kToolTimeoutMs)) {
+    const std::optional<QByteArray> shell =
+        runTool("xdotool", {"getwindowgeometry", "--shell", window});
+    if (!shell) {
         return {};
     }
     int values[4] = {0, 0, 0, 0};
     const char* names[4] = {"X", "Y", "WIDTH", "HEIGHT"};
-    for (const QByteArray& line : xdotool.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : shell->split('\n')) {
         for (int i = 0; i < 4; ++i) {
             if (line.startsWith(QByteArray(names[i]) + '=')) {
                 values[i] = line.mid(qsizetype(qstrlen(names[i])) + 1).toInt();
@@ -149,9 +177,5 @@ QRect TrayDesktop::trayIcon() const {
 }
 
 bool TrayDesktop::xdotool(const QStringList& arguments) const {
-    QProcess xdotool;
-    xdotool.setProcessEnvironment(server_.environment());
-    xdotool.start("xdotool", arguments);
-    return xdotool.waitForFinished(kToolTimeoutMs) &&
-           xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    return runTool("xdotool", arguments).has_value();
 }

@@ -10,14 +10,17 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // A desktop for the app under test: a private Xvfb with a window manager (evilwm) and a
-// tray host (trayer) at its top right, and the real `brimwell` started in it against a
-// private home that has seen the first launch's welcome. Everything it started is stopped
-// with it.
+// tray host (trayer) at its top right, or no tray at all, and the real `brimwell` started
+// in it against a private home that has seen the first launch's welcome. Everything it
+// started is stopped with it.
 class TrayDesktop {
 public:
-    TrayDesktop();
+    enum class Tray { Trayer, None };
+
+    explicit TrayDesktop(Tray tray = Tray::Trayer);
     ~TrayDesktop();
 
     // Xvfb, the window manager and the tray host are up.
@@ -56,9 +59,14 @@ public:
     QRect geometry(const QString& window) const;
     // Runs xdotool with `arguments`; true when it succeeded.
     bool xdotool(const QStringList& arguments) const;
+    // Announces `workArea` as the root window's _NET_WORKAREA, as a window manager does for
+    // the desktop's own panels; true when it was set.
+    bool setWorkArea(const QRect& workArea) const;
 
 private:
     std::unique_ptr<QProcess> startHelper(const QString& program, const QStringList& arguments);
+    // Runs `program` on the display to its end; its standard output, or none when it failed.
+    std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments) const;
     std::unique_ptr<QProcess> startTray();
 
     XvfbServer server_;

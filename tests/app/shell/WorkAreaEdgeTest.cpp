@@ -1,6 +1,10 @@
+#include "app/shell/TrayDesktop.h"
 #include "app/shell/WorkAreaEdge.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -26,6 +30,49 @@ TEST(WorkAreaEdgeTest, TheAnchorIsBesideTheDesktopsPanel) {
     // A second screen to the right: its own edges count.
     EXPECT_EQ(WorkAreaEdge::anchor({1920, 0, 1280, 1024}, {1920, 30, 1280, 994}),
               QRect(3199, 30, 1, 1));
+}
+
+// With no tray to tell a position, the real app opens its panel beside the desktop's panel
+// that the window manager announces, and at the bottom centre when there is none.
+TEST(WorkAreaEdgeTest, WithoutATrayTheAppsPanelOpensBesideTheDesktopsPanel) {
+    const QRect screen(0, 0, 1280, 1024);
+    const struct {
+        const char* name;
+        QRect workArea;
+        // Where the panel must touch: its bottom, top, right and centre edges.
+        std::function<bool(const QRect&)> placed;
+    } cases[] = {
+        {"a bottom panel",
+         {0, 0, 1280, 984},
+         [](const QRect& panel) {
+             return panel.bottom() < 984 && panel.bottom() > 984 - 48 && panel.right() > 1280 - 48;
+         }},
+        {"a top panel",
+         {0, 40, 1280, 984},
+         [](const QRect& panel) {
+             return panel.top() >= 40 && panel.top() < 40 + 48 && panel.right() > 1280 - 48;
+         }},
+        {"no panel", screen,
+         [&](const QRect& panel) {
+             return panel.bottom() > 1024 - 48 && std::abs(panel.center().x() - 640) <= 2;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrayDesktop desktop(TrayDesktop::Tray::None);
+        ASSERT_TRUE(desktop.isRunning());
+        ASSERT_TRUE(desktop.setWorkArea(c.workArea));
+        ASSERT_TRUE(desktop.startApp()) << desktop.appTrace().toStdString();
+        ASSERT_EQ(desktop.runBrimwell({"--show"}).exitStatus, 0);
+        QRect panel;
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList shown =
+                desktop.search({"--onlyvisible", "--name", "^Brimwell history$"});
+            panel = shown.isEmpty() ? QRect() : desktop.geometry(shown.first());
+            return !panel.isEmpty() && c.placed(panel);
+        })) << "the panel is at "
+            << panel.x() << "," << panel.y() << " " << panel.width() << "x" << panel.height();
+    }
 }
 
 }  // namespace
