@@ -39,6 +39,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-layouts, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtqml-workerscript, qt6-qpa-plugins, qt6-image-formats-plugins, libqt6svg6, hicolor-icon-theme, tesseract-ocr-eng")
 # Opens the download page of an update (QDesktopServices hands links to xdg-open); draws the
 # windows natively in a Wayland session, where Qt otherwise falls back to XWayland and a
-# session without XWayland could not show them at all.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+# session without XWayland could not show them at all; Qt's own translations, for the texts
+# of the standard dialogs and the key names in menus in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, qt6-translations-l10n")
 include(CPack)

@@ -24,7 +24,7 @@ for wanted in libqt6core6 libqt6quick6 libqt6widgets6 libqt6network6 libsqlite3-
   grep -Eq "(^|, )$wanted( |,|$)" <<<"$depends" || fail "Depends lacks $wanted: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for wanted in xdg-utils qt6-wayland; do
+for wanted in xdg-utils qt6-wayland qt6-translations-l10n; do
   grep -Eq "(^|, )$wanted( |,|$)" <<<"$recommends" || fail "Recommends lacks $wanted: $recommends"
 done
 # Every alternative of every dependency names a package this system's apt knows.
