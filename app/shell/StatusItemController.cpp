@@ -30,7 +30,7 @@ QImage paperclipShape(int size) {
 StatusItemController::StatusItemController(Desktop desktop, QObject* parent)
     : QObject(parent), desktop_(std::move(desktop)) {
     menu_ = new QMenu();
-    showHistoryAction_ = menu_->addAction(tr("Show Clipboard History"));
+    showHistoryAction_ = menu_->addAction(showHistoryText(QString()));
     menu_->addSeparator();
     QAction* settings = menu_->addAction(tr("Settings…"));
     settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));

@@ -67,12 +67,12 @@ public:
     // anchor is in the lower half of the screen; without an anchor `topGap` below the top
     // of `frame`. Only the horizontal position is kept inside the frame (the right bound
     // wins when both cannot hold).
+    static QPoint placement(const QSize& size, const QRect& anchor,
+                            const std::optional<QRect>& frame);
+
     // `icon` at `size` as a symbol in `color`: its shape kept, every pixel of it in that
     // colour with the icon's own opacity.
     static QIcon tinted(const QIcon& icon, const QColor& color, const QSize& size);
-
-    static QPoint placement(const QSize& size, const QRect& anchor,
-                            const std::optional<QRect>& frame);
 
     // The icon of `symbol`: the desktop's icon theme's, else our own.
     static QIcon icon(const QString& symbol);

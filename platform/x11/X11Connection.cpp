@@ -51,11 +51,12 @@ Result<std::unique_ptr<X11Connection>> X11Connection::open(const QByteArray& dis
         xcb_disconnect(connection);
         return std::unexpected(Error(connectionErrorText(XCB_CONN_CLOSED_INVALID_SCREEN)));
     }
-    return std::unique_ptr<X11Connection>(new X11Connection(connection, screens.data->root));
+    return std::unique_ptr<X11Connection>(
+        new X11Connection(connection, screens.data->root, screenNumber));
 }
 
-X11Connection::X11Connection(xcb_connection_t* connection, xcb_window_t root)
-    : connection_(connection), root_(root) {}
+X11Connection::X11Connection(xcb_connection_t* connection, xcb_window_t root, int screen)
+    : connection_(connection), root_(root), screen_(screen) {}
 
 X11Connection::~X11Connection() {
     xcb_disconnect(connection_);

@@ -40,6 +40,8 @@ public:
 
     xcb_connection_t* handle() const { return connection_; }
     xcb_window_t root() const { return root_; }
+    // The number of the screen `root` belongs to (":0.1" is screen 1).
+    int screen() const { return screen_; }
 
     // Whether the connection has failed for good (server gone, stream error).
     bool hasError() const;
@@ -103,10 +105,11 @@ public:
     void flush();
 
 private:
-    X11Connection(xcb_connection_t* connection, xcb_window_t root);
+    X11Connection(xcb_connection_t* connection, xcb_window_t root, int screen);
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
+    int screen_;
     uint8_t xfixesFirstEvent_ = 0;
     QHash<QByteArray, xcb_atom_t> atomCache_;
 };

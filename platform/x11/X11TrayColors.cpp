@@ -10,18 +10,6 @@ namespace {
 // Normal, error, warning and success, each as red, green and blue.
 constexpr uint32_t kColorUnits = 12;
 
-// The number of the screen whose root window is `root`.
-int screenOf(xcb_connection_t* connection, xcb_window_t root) {
-    int number = 0;
-    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-         screens.rem > 0; xcb_screen_next(&screens), ++number) {
-        if (screens.data->root == root) {
-            return number;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<X11TrayColors>> X11TrayColors::open(const QByteArray& display,
@@ -48,8 +36,7 @@ bool X11TrayColors::watch() {
     if (!connection_->enableXFixes()) {
         return false;
     }
-    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenOf(
-                                                       connection_->handle(), connection_->root()));
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(connection_->screen());
     const QList<xcb_atom_t> atoms = connection_->atoms({name, "_NET_SYSTEM_TRAY_COLORS"});
     selection_ = atoms.value(0);
     colorsAtom_ = atoms.value(1);

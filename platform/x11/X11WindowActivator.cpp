@@ -9,16 +9,6 @@ namespace {
 // _NET_ACTIVE_WINDOW's source indication for pagers and other tools acting for the user.
 constexpr uint32_t kSourcePager = 2;
 
-// The screen number of `display` (":0.1" is screen 1); 0 when it names none.
-int screenOf(const QByteArray& display) {
-    const QByteArray name = display.isEmpty() ? qgetenv("DISPLAY") : display;
-    const qsizetype colon = name.lastIndexOf(':');
-    const qsizetype dot = name.indexOf('.', colon + 1);
-    bool ok = false;
-    const int screen = dot < 0 ? 0 : name.mid(dot + 1).toInt(&ok);
-    return ok ? screen : 0;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<X11WindowActivator>> X11WindowActivator::open(const QByteArray& display) {
@@ -30,8 +20,9 @@ Result<std::unique_ptr<X11WindowActivator>> X11WindowActivator::open(const QByte
     if (clock == XCB_WINDOW_NONE) {
         return std::unexpected(Error(QStringLiteral("x11: could not create a window")));
     }
+    const int screen = (*connection)->screen();
     return std::unique_ptr<X11WindowActivator>(
-        new X11WindowActivator(std::move(*connection), clock, screenOf(display)));
+        new X11WindowActivator(std::move(*connection), clock, screen));
 }
 
 X11WindowActivator::X11WindowActivator(std::unique_ptr<X11Connection> connection,
